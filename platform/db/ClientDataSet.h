@@ -1,0 +1,173 @@
+// The record store: one in-memory collection held by the data engine, in ascending key order, with
+// one current record and the states Closed, Browse, Insert and Edit.
+//
+// Errors are DbError. The store's own messages carry its name in front ("cdsZB: ..."); the file,
+// bitmap, engine-loading and "No fields defined" messages do not.
+//
+// After-scroll notification (SetAfterScroll) is sent, after the store has settled, on: an open or
+// load of a collection that is not empty; Append; Edit of an empty collection; Cancel of an
+// insert (also Delete in insert state); Delete; Next unless Eof was already true; Locate that
+// found a record; MoveTo. Never on Post, Cancel of an edit, EmptyDataSet, CreateDataSet, Close,
+// or a search that finds nothing.
+//
+// Resolving a pending change (before moves, Append, Locate, EmptyDataSet, SaveToFile): in insert
+// or edit state the attached links write their modified values; then the record is posted if any
+// field was changed (a failure stops the caller, the state stays), otherwise cancelled.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DbError.h"
+#include "EngineLoader.h"
+#include "EngineRef.h"
+#include "Field.h"
+
+namespace db {
+
+class DataSource;
+
+enum class DataSetState { Closed, Browse, Insert, Edit };
+
+struct LocateOptions {
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+class ClientDataSet {
+  public:
+    // `fieldDefs` and `keyField` are what CreateDataSet builds from; `initialSnapshot` is the
+    // packet that the first Open opens (empty: none). The store starts closed.
+    ClientDataSet(EngineLoader& engine, std::string name, std::vector<FieldDef> fieldDefs,
+                  std::string keyField, std::string initialSnapshot);
+    ~ClientDataSet();
+    ClientDataSet(const ClientDataSet&) = delete;
+    ClientDataSet& operator=(const ClientDataSet&) = delete;
+
+    // The three built-in fields (Kluce string 40, Pokecy formatted memo, Obrazky graphic), the
+    // key field "Kluce", and the 130-byte packet of the built-in empty collection.
+    static std::vector<FieldDef> BuiltInFieldDefs();
+    static constexpr const char* kBuiltInKeyField = "Kluce";
+    static std::string BuiltInEmptyPacket();
+    // A closed store with the built-in definitions and the empty packet as its snapshot.
+    static std::unique_ptr<ClientDataSet> MakeBuiltIn(EngineLoader& engine, std::string name);
+
+    const std::string& Name() const { return name_; }
+    DataSetState State() const { return state_; }
+    bool Active() const { return state_ != DataSetState::Closed; }
+    const std::string& KeyFieldName() const { return keyField_; }
+    const std::vector<FieldDef>& FieldDefs() const { return fieldDefs_; }
+    bool HasSnapshot() const { return snapshot_.has_value(); }
+
+    // Opens a closed store from its snapshot, first record in key order current. An open store is
+    // left alone. "Missing data provider or data packet" without a snapshot; the engine's error
+    // for content it cannot read (the snapshot is kept, so the next Open fails alike).
+    void Open();
+    // Drops a pending change, takes the snapshot, closes. A closed store is left alone.
+    void Close();
+    // Closes, reads the whole file and opens with it. "Cannot open file %s" (store stays closed
+    // with its snapshot); a zero-length file reopens the snapshot; other content replaces the
+    // snapshot, also when it cannot be read.
+    void LoadFromFile(const std::string& fileName);
+    // Resolves a pending change and writes the whole collection as one packet: the XML form when
+    // the name ends in ".xml" (any case), else the binary form. A closed store writes nothing.
+    // The file is replaced atomically (temporary file in the same folder, flushed, renamed; the
+    // target's permissions kept); where the folder is not writable but the file is, it is written
+    // in place. "Cannot create file %s" when the file may not be created or replaced (empty name,
+    // a folder, a missing folder, a read-only file); WriteFailed when the bytes do not all reach
+    // the disk, and then the old file is left as it was.
+    void SaveToFile(const std::string& fileName);
+    // The packet of the open collection in memory (for tools and tests).
+    std::string SaveToBytes(midas::PacketForm form);
+
+    // A new empty collection from FieldDefs() (which an open takes from the opened collection);
+    // discards the snapshot. Closed store only.
+    void CreateDataSet();
+    void EmptyDataSet();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    int64_t RecordCount() const;
+    // The key search on the key field. With caseInsensitive and partialKey: the first record in
+    // key order whose key begins with `text`, letter case ignored, matched literally. Without
+    // options: the first record whose key equals `text` exactly. `text` is Windows-1250.
+    bool Locate(std::string_view fieldName, std::string_view text, LocateOptions options);
+    void Next();
+    bool Eof() const { return eof_; }
+
+    // Field objects of the open collection; names compared without regard to letter case.
+    // FieldByName: "Field '%s' not found" (prefixed), also on a closed store.
+    Field& FieldByName(std::string_view name);
+    Field* FindField(std::string_view name);
+    const std::vector<std::unique_ptr<Field>>& Fields() const { return fields_; }
+
+    // For data-aware controls and reports.
+    // Position of the current record in key order, 0-based; -1 when none; in insert state the
+    // blank record's place after the last record (== RecordCount()).
+    int64_t RecNo() const { return current_; }
+    // Values of any record by position without moving the current record. The current record in
+    // insert or edit state shows its entered values. DbError InvalidArgument out of range.
+    std::string ValueAt(int64_t position, int field) const;
+    bool IsNullAt(int64_t position, int field) const;
+    // Makes the record at `position` current as a control does: resolves a pending change,
+    // notifies after-scroll. Positions past either end are clamped; nothing on an empty store.
+    void MoveTo(int64_t position);
+    // Moves to the first record (MoveTo(0)); with an empty collection only Eof is set.
+    void First();
+
+    void SetAfterScroll(std::function<void(ClientDataSet&)> handler) {
+        afterScroll_ = std::move(handler);
+    }
+
+    // Used by Field and DataSource.
+    std::string CurrentValue(int field) const;
+    bool CurrentIsNull(int field) const;
+    void SetCurrentValue(int field, std::optional<std::string> value);
+    void AddSource(DataSource* source);
+    void RemoveSource(DataSource* source);
+
+  private:
+    struct Buffer;
+
+    void RequireOpen() const;
+    void ResolvePending();
+    void PostBuffer();
+    void DropBuffer();
+    void OpenFromSnapshot();
+    void TakeSnapshot();
+    void BuildFields();
+    void BeginInsert();
+    void SetState(DataSetState state);
+    void NotifyAfterScroll();
+    template <class F>
+    void ForEachLink(F&& f);
+    void UpdateLinks();
+    [[noreturn]] void ThrowEngine(midas::Result r, const char* message) const;
+    DbError Prefixed(ErrorCode code, std::string_view text) const;
+
+    EngineLoader& engine_;
+    std::string name_;
+    std::vector<FieldDef> fieldDefs_;
+    std::string keyField_;
+    std::optional<std::string> snapshot_;
+    std::function<void(ClientDataSet&)> afterScroll_;
+    std::vector<DataSource*> sources_;
+
+    EngineRef<midas::IDSBase> base_;
+    EngineRef<midas::IDSCursor> cursor_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    int keyIndex_ = -1;
+    DataSetState state_ = DataSetState::Closed;
+    int64_t current_ = -1;
+    bool eof_ = true;
+    std::unique_ptr<Buffer> buffer_;
+};
+
+}  // namespace db
