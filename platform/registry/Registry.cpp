@@ -1,0 +1,238 @@
+#include "registry/Registry.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "registry/KeyPath.h"
+#include "registry/ValueFile.h"
+
+namespace fs = std::filesystem;
+
+namespace registry {
+
+namespace {
+
+constexpr const char* kHiveFolder = "HKEY_CLASSES_ROOT";
+// No key folder can have this name: key names are escaped so that '%' is always followed by two
+// hex digits, and 'v' is not one.
+constexpr const char* kValueFileName = "%value";
+
+[[noreturn]] void FailCreate(std::string_view keyPath) {
+    throw RegistryError("Failed to create key " + std::string(keyPath));
+}
+[[noreturn]] void FailSet() {
+    throw RegistryError("Failed to set data for ''");
+}
+[[noreturn]] void FailGet() {
+    throw RegistryError("Failed to get data for ''");
+}
+
+bool IsFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+// The folder of the key `name` inside `parent`: the one spelled exactly so, else the first (in
+// byte order) whose name matches without regard to case.
+std::optional<fs::path> FindKeyFolder(const fs::path& parent, std::string_view name) {
+    const std::string folderName = FolderNameForKey(name);
+    if (IsFolder(parent / folderName)) return parent / folderName;
+    std::optional<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& candidate = it->path();
+        const std::string candidateName = candidate.filename().string();
+        if (!SameKeyName(candidateName, folderName) || !IsFolder(candidate)) continue;
+        if (!found || candidateName < found->filename().string()) found = candidate;
+    }
+    return found;
+}
+
+std::optional<fs::path> LocateKey(const fs::path& root, std::string_view keyPath) {
+    const auto names = SplitKeyPath(keyPath);
+    if (!names) return std::nullopt;
+    fs::path folder = root / kHiveFolder;
+    if (!IsFolder(folder)) return std::nullopt;
+    for (const std::string& name : *names) {
+        auto next = FindKeyFolder(folder, name);
+        if (!next) return std::nullopt;
+        folder = std::move(*next);
+    }
+    return folder;
+}
+
+// Full access: the key's folder may be listed, entered and written by this process.
+bool HasFullAccess(const fs::path& folder) {
+    return faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+fs::path CreateKeyFolder(const fs::path& root, std::string_view keyPath) {
+    const auto names = SplitKeyPath(keyPath);
+    if (!names) FailCreate(keyPath);
+    fs::path folder = root / kHiveFolder;
+    if (!IsFolder(folder)) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec || !IsFolder(folder)) FailCreate(keyPath);
+    }
+    for (const std::string& name : *names) {
+        if (auto existing = FindKeyFolder(folder, name)) {
+            folder = std::move(*existing);
+            continue;
+        }
+        folder /= FolderNameForKey(name);
+        if (mkdir(folder.c_str(), 0777) != 0) FailCreate(keyPath);
+    }
+    if (!HasFullAccess(folder)) FailCreate(keyPath);
+    return folder;
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// A fresh file beside the value file; O_EXCL keeps two writers from sharing one.
+std::optional<fs::path> CreateTempFile(const fs::path& folder, FileDescriptor& out) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        fs::path temp = folder / (std::string(kValueFileName) + ".tmp." + std::to_string(getpid()) +
+                                  "." + std::to_string(attempt));
+        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            out = FileDescriptor(fd);
+            return temp;
+        }
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Writes the whole value file next to the old one and renames it over, so a reader sees either
+// the old value or the new one, never part of a value.
+void StoreValue(const fs::path& folder, std::uint32_t type, std::string_view data) {
+    if (data.size() > UINT32_MAX - kValueHeaderSize) FailSet();
+    const fs::path target = folder / kValueFileName;
+    FileDescriptor file(-1);
+    const auto temp = CreateTempFile(folder, file);
+    if (!temp) FailSet();
+    struct stat old {};
+    bool ok = true;
+    if (stat(target.c_str(), &old) == 0) ok = fchmod(file.get(), old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(file.get(), SerializeValueFile(type, data));
+    ok = ok && fsync(file.get()) == 0;
+    ok = file.Close() && ok;
+    ok = ok && rename(temp->c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp->c_str());
+        FailSet();
+    }
+    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) fsync(dir.get());
+}
+
+// The raw contents of the value file; nullopt when the key has no default value.
+std::optional<std::string> ReadValueBytes(const fs::path& folder) {
+    const fs::path file = folder / kValueFileName;
+    FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) {
+        if (errno == ENOENT) return std::nullopt;
+        FailGet();
+    }
+    struct stat info {};
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) FailGet();
+    std::string bytes;
+    char buffer[4096];
+    while (true) {
+        const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailGet();
+        if (got == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+Registry::Registry(fs::path root) : root_(std::move(root)) {}
+
+fs::path Registry::DefaultRoot() {
+    // The base directory rules: a relative XDG_DATA_HOME is ignored like an unset one.
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        return fs::path(data) / "registry";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* account = getpwuid(getuid());
+        home = account ? account->pw_dir : "/";
+    }
+    return fs::path(home) / ".local" / "share" / "registry";
+}
+
+std::string Registry::ReadDefaultValue(std::string_view keyPath) const {
+    const auto folder = LocateKey(root_, keyPath);
+    if (!folder || !HasFullAccess(*folder)) return {};
+    const auto bytes = ReadValueBytes(*folder);
+    if (!bytes) return {};
+    const auto parsed = ParseValueFile(*bytes);
+    const auto* value = std::get_if<StoredValue>(&parsed);
+    if (!value) FailGet();
+    if (value->type != static_cast<std::uint32_t>(ValueType::String) &&
+        value->type != static_cast<std::uint32_t>(ValueType::ExpandString))
+        throw RegistryError("Invalid data type for ''");
+    return value->data.substr(0, value->data.find('\0'));
+}
+
+void Registry::CreateKey(std::string_view keyPath) const {
+    CreateKeyFolder(root_, keyPath);
+}
+
+void Registry::WriteDefaultValue(std::string_view keyPath, std::string_view text) const {
+    std::string data(text);
+    data += '\0';
+    StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(ValueType::String),
+               data);
+}
+
+void Registry::WriteDefaultValueRaw(std::string_view keyPath, ValueType type,
+                                    std::string_view data) const {
+    StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(type), data);
+}
+
+}  // namespace registry
