@@ -1,0 +1,42 @@
+// Formats that the RTF reader reports with each run of text and each paragraph.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace richtext {
+
+struct Rgb {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// A run's character format. Unset parts (empty font name, zero size, no colour) mean "the
+// document's default": a view shows them in its own font and text colour.
+struct TextFormat {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    std::u16string fontName;
+    int halfPoints = 0;
+    std::optional<Rgb> color;
+    bool operator==(const TextFormat&) const = default;
+};
+
+enum class Alignment { Left, Center, Right, Justify };
+
+// Indents and spacing in twips (1/1440 inch).
+struct ParagraphFormat {
+    Alignment alignment = Alignment::Left;
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int firstLineIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    bool operator==(const ParagraphFormat&) const = default;
+};
+
+}  // namespace richtext

@@ -1,0 +1,538 @@
+#include "richtext/RtfReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "richtext/CodePage.h"
+
+namespace richtext {
+namespace {
+
+enum class Destination { Text, Skip, FontTable, ColorTable };
+
+// The character format as the group holds it: indexes into the font and colour tables.
+struct CharState {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool hidden = false;
+    int font = -1;  // -1: the document's default font (\deff)
+    int halfPoints = 0;
+    int color = 0;  // 0: automatic
+    bool operator==(const CharState&) const = default;
+};
+
+struct GroupState {
+    Destination destination = Destination::Text;
+    CharState chars;
+    ParagraphFormat paragraph;
+    int unicodeSkip = 1;  // \uc
+};
+
+struct FontEntry {
+    std::string nameBytes;
+    int charset = -1;
+    bool nameDone = false;
+};
+
+// Groups whose content is never shown.
+constexpr std::string_view kSkippedDestinations[] = {
+    "aftncn",
+    "aftnsep",
+    "aftnsepc",
+    "annotation",
+    "atnauthor",
+    "atnid",
+    "bkmkend",
+    "bkmkstart",
+    "colorschememapping",
+    "comment",
+    "datastore",
+    "docvar",
+    "falt",
+    "fldinst",
+    "filetbl",
+    "footer",
+    "footerf",
+    "footerl",
+    "footerr",
+    "footnote",
+    "ftncn",
+    "ftnsep",
+    "ftnsepc",
+    "generator",
+    "header",
+    "headerf",
+    "headerl",
+    "headerr",
+    "info",
+    "latentstyles",
+    "listoverridetable",
+    "listtable",
+    "nonshppict",
+    "object",
+    "panose",
+    "pgdsctbl",
+    "pict",
+    "pn",
+    "private",
+    "revtbl",
+    "rsidtbl",
+    "rxe",
+    "shp",
+    "shppict",
+    "stylesheet",
+    "tc",
+    "template",
+    "themedata",
+    "txe",
+    "userprops",
+    "xe",
+    "xmlnstbl",
+};
+
+constexpr std::string_view kUnderlineWords[] = {
+    "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
+    "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
+    "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave",
+};
+
+bool Contains(const auto& list, std::string_view word) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+    if (c <= '9') return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int Clamp(long long value, int low, int high) {
+    return static_cast<int>(std::clamp<long long>(value, low, high));
+}
+
+class Parser {
+  public:
+    Parser(std::string_view input, RtfSink& sink) : in_(input), sink_(sink) {}
+
+    void Run() {
+        while (pos_ < in_.size()) {
+            const char c = in_[pos_++];
+            switch (c) {
+                case '{':
+                    skipCount_ = 0;
+                    OpenGroup();
+                    break;
+                case '}':
+                    skipCount_ = 0;
+                    if (CloseGroup()) return;
+                    break;
+                case '\\':
+                    ControlSequence();
+                    break;
+                case '\r':
+                case '\n':
+                    break;
+                default:
+                    TextByte(static_cast<unsigned char>(c), false);
+            }
+        }
+        Finish();  // truncated: no closing brace
+    }
+
+  private:
+    void OpenGroup() {
+        if (static_cast<int>(stack_.size()) >= kMaxRtfDepth)
+            throw RtfError("RTF groups are nested too deeply");
+        stack_.push_back(state_);
+        starred_ = false;
+    }
+
+    // True when the outermost group has closed.
+    bool CloseGroup() {
+        starred_ = false;
+        if (stack_.size() <= 1) {
+            Finish();
+            return true;
+        }
+        state_ = stack_.back();
+        stack_.pop_back();
+        return false;
+    }
+
+    void Finish() {
+        Flush();
+        if (!paragraphEnded_) sink_.EndParagraph(state_.paragraph, Resolve(state_.chars));
+        paragraphEnded_ = true;
+    }
+
+    void ControlSequence() {
+        if (pos_ >= in_.size()) return;
+        const char c = in_[pos_];
+        if (IsLetter(c)) return ControlWord();
+        ++pos_;
+        if (c == '\'') return HexEscape();
+        if (skipCount_ > 0) {
+            --skipCount_;
+            return;
+        }
+        switch (c) {
+            case '\\':
+            case '{':
+            case '}':
+                return TextByte(static_cast<unsigned char>(c), false);
+            case '*':
+                starred_ = true;
+                return;
+            case '~':
+                return AppendChar(0x00A0);
+            case '_':
+                return AppendChar(0x2011);
+            case '\r':
+            case '\n':
+                return EndParagraph();
+            default:
+                return;  // \- optional hyphen, \| and \: index marks
+        }
+    }
+
+    void HexEscape() {
+        int value = -1;
+        if (pos_ < in_.size() && IsHexDigit(in_[pos_])) {
+            value = HexValue(in_[pos_++]);
+            if (pos_ < in_.size() && IsHexDigit(in_[pos_]))
+                value = value * 16 + HexValue(in_[pos_++]);
+        }
+        if (skipCount_ > 0) {
+            --skipCount_;
+            return;
+        }
+        if (value >= 0) TextByte(static_cast<unsigned char>(value), true);
+    }
+
+    void ControlWord() {
+        const std::size_t start = pos_;
+        while (pos_ < in_.size() && IsLetter(in_[pos_])) ++pos_;
+        const std::string_view word = in_.substr(start, pos_ - start);
+        bool hasParam = false;
+        long long param = 0;
+        const bool negative = pos_ + 1 < in_.size() && in_[pos_] == '-' && IsDigit(in_[pos_ + 1]);
+        if (negative) ++pos_;
+        while (pos_ < in_.size() && IsDigit(in_[pos_])) {
+            hasParam = true;
+            param = std::min<long long>(param * 10 + (in_[pos_++] - '0'), 1LL << 40);
+        }
+        if (negative) param = -param;
+        if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+
+        if (word == "bin") return SkipBinary(hasParam ? param : 0);
+        if (skipCount_ > 0) {
+            --skipCount_;
+            starred_ = false;
+            return;
+        }
+        const bool starred = starred_;
+        starred_ = false;
+        if (state_.destination == Destination::Skip) return;
+        if (StartsDestination(word, starred)) return;
+        switch (state_.destination) {
+            case Destination::FontTable:
+                return FontTableWord(word, param);
+            case Destination::ColorTable:
+                return ColorTableWord(word, param);
+            default:
+                return TextWord(word, hasParam, param);
+        }
+    }
+
+    bool StartsDestination(std::string_view word, bool starred) {
+        if (word == "fonttbl") {
+            state_.destination = Destination::FontTable;
+        } else if (word == "colortbl") {
+            state_.destination = Destination::ColorTable;
+            colors_.clear();
+            pendingColor_ = Rgb{};
+            pendingColorSet_ = false;
+        } else if (starred || Contains(kSkippedDestinations, word)) {
+            state_.destination = Destination::Skip;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void SkipBinary(long long count) {
+        if (count > 0)
+            pos_ += static_cast<std::size_t>(std::min<long long>(count, in_.size() - pos_));
+        if (skipCount_ > 0) --skipCount_;
+    }
+
+    void FontTableWord(std::string_view word, long long param) {
+        if (word == "f") {
+            currentFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
+            fonts_[currentFont_] = FontEntry{};
+            pageFont_ = INT_MIN;
+        } else if (word == "fcharset" && currentFont_ != INT_MIN) {
+            fonts_[currentFont_].charset = Clamp(param, 0, 255);
+            pageFont_ = INT_MIN;
+        }
+    }
+
+    void ColorTableWord(std::string_view word, long long param) {
+        const int value = Clamp(param, 0, 255);
+        if (word == "red")
+            pendingColor_.red = value;
+        else if (word == "green")
+            pendingColor_.green = value;
+        else if (word == "blue")
+            pendingColor_.blue = value;
+        else
+            return;
+        pendingColorSet_ = true;
+    }
+
+    void TextWord(std::string_view word, bool hasParam, long long param) {
+        const bool on = !hasParam || param != 0;
+        CharState& chars = state_.chars;
+        ParagraphFormat& para = state_.paragraph;
+        const auto twips = [&] { return Clamp(param, -31680, 31680); };
+        if (word == "par" || word == "sect" || word == "page" || word == "row" ||
+            word == "nestrow") {
+            EndParagraph();
+        } else if (word == "line") {
+            AppendChar(0x2028);
+        } else if (word == "tab" || word == "cell" || word == "nestcell") {
+            AppendChar(u'\t');
+        } else if (word == "u") {
+            UnicodeChar(param);
+        } else if (word == "uc") {
+            state_.unicodeSkip = Clamp(param, 0, 1 << 20);
+        } else if (word == "b") {
+            chars.bold = on;
+        } else if (word == "i") {
+            chars.italic = on;
+        } else if (word == "strike" || word == "striked") {
+            chars.strikeOut = on;
+        } else if (Contains(kUnderlineWords, word)) {
+            chars.underline = on;
+        } else if (word == "ulnone") {
+            chars.underline = false;
+        } else if (word == "v") {
+            chars.hidden = on;
+        } else if (word == "f") {
+            chars.font = Clamp(param, INT_MIN + 1, INT_MAX);
+        } else if (word == "fs") {
+            chars.halfPoints = Clamp(param, 0, 3276);
+        } else if (word == "cf") {
+            chars.color = Clamp(param, 0, INT_MAX);
+        } else if (word == "plain") {
+            chars = CharState{};
+        } else if (word == "pard") {
+            para = ParagraphFormat{};
+        } else if (word == "ql") {
+            para.alignment = Alignment::Left;
+        } else if (word == "qc") {
+            para.alignment = Alignment::Center;
+        } else if (word == "qr") {
+            para.alignment = Alignment::Right;
+        } else if (word == "qj") {
+            para.alignment = Alignment::Justify;
+        } else if (word == "li") {
+            para.leftIndent = twips();
+        } else if (word == "ri") {
+            para.rightIndent = twips();
+        } else if (word == "fi") {
+            para.firstLineIndent = twips();
+        } else if (word == "sb") {
+            para.spaceBefore = twips();
+        } else if (word == "sa") {
+            para.spaceAfter = twips();
+        } else if (word == "ansicpg") {
+            ansiCodePage_ = Clamp(param, 0, 65535);
+            pageFont_ = INT_MIN;
+        } else if (word == "deff") {
+            defaultFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
+            pageFont_ = INT_MIN;
+        } else {
+            SpecialCharacter(word);
+        }
+    }
+
+    void SpecialCharacter(std::string_view word) {
+        static constexpr std::pair<std::string_view, char16_t> kChars[] = {
+            {"emdash", 0x2014},    {"endash", 0x2013},    {"emspace", 0x2003}, {"enspace", 0x2002},
+            {"qmspace", 0x2005},   {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},
+            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},     {"zwnj", 0x200C},
+            {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
+        };
+        for (const auto& [name, ch] : kChars)
+            if (name == word) return AppendChar(ch);
+    }
+
+    void UnicodeChar(long long value) {
+        if (value < 0) value += 65536;
+        if (value >= 0 && value <= 0xFFFF) {
+            AppendChar(static_cast<char16_t>(value));
+        } else if (value > 0xFFFF && value <= 0x10FFFF) {
+            value -= 0x10000;
+            AppendChar(static_cast<char16_t>(0xD800 + (value >> 10)));
+            AppendChar(static_cast<char16_t>(0xDC00 + (value & 0x3FF)));
+        } else {
+            AppendChar(0xFFFD);
+        }
+        skipCount_ = state_.unicodeSkip;
+    }
+
+    void TextByte(unsigned char byte, bool escaped) {
+        if (skipCount_ > 0) {
+            --skipCount_;
+            return;
+        }
+        switch (state_.destination) {
+            case Destination::Text:
+                if (byte == '\t') return AppendChar(u'\t');
+                if (byte < 0x20 && !escaped) return;
+                return AppendChar(CurrentPage().ToUnicode(byte));
+            case Destination::FontTable:
+                return FontNameByte(byte, escaped);
+            case Destination::ColorTable:
+                if (byte == ';') {
+                    colors_.push_back(pendingColorSet_ ? std::optional<Rgb>(pendingColor_)
+                                                       : std::nullopt);
+                    pendingColor_ = Rgb{};
+                    pendingColorSet_ = false;
+                }
+                return;
+            case Destination::Skip:
+                return;
+        }
+    }
+
+    void FontNameByte(unsigned char byte, bool escaped) {
+        auto it = fonts_.find(currentFont_);
+        if (it == fonts_.end() || it->second.nameDone) return;
+        if (byte == ';' && !escaped) {
+            it->second.nameDone = true;
+        } else if (byte >= 0x20 || escaped) {
+            if (it->second.nameBytes.size() < 256) it->second.nameBytes.push_back(char(byte));
+        }
+    }
+
+    void AppendChar(char16_t ch) {
+        if (state_.destination != Destination::Text || state_.chars.hidden) return;
+        if (ch == u'\r' || ch == u'\n' || ch == 0x2029) ch = 0x2028;
+        if (ch == 0xFDD0 || ch == 0xFDD1) ch = 0xFFFD;
+        if (paragraphEnded_) {
+            sink_.StartParagraph();
+            paragraphEnded_ = false;
+        }
+        if (!run_.empty() && !(runChars_ == state_.chars)) Flush();
+        if (run_.empty()) runChars_ = state_.chars;
+        run_.push_back(ch);
+    }
+
+    void EndParagraph() {
+        if (state_.destination != Destination::Text) return;
+        Flush();
+        if (paragraphEnded_) sink_.StartParagraph();
+        sink_.EndParagraph(state_.paragraph, Resolve(state_.chars));
+        paragraphEnded_ = true;
+    }
+
+    void Flush() {
+        if (run_.empty()) return;
+        sink_.Text(run_, Resolve(runChars_));
+        run_.clear();
+    }
+
+    int EffectiveFont(int font) const { return font != -1 ? font : defaultFont_; }
+
+    const FontEntry* FindFont(int font) const {
+        auto it = fonts_.find(EffectiveFont(font));
+        return it == fonts_.end() ? nullptr : &it->second;
+    }
+
+    const CodePage& PageOfFont(const FontEntry* font) const {
+        const int fromCharset = font ? CodePageOfCharset(font->charset) : 0;
+        return CodePage::Get(fromCharset != 0 ? fromCharset : ansiCodePage_);
+    }
+
+    const CodePage& CurrentPage() {
+        if (pageFont_ != state_.chars.font) {
+            page_ = &PageOfFont(FindFont(state_.chars.font));
+            pageFont_ = state_.chars.font;
+        }
+        return *page_;
+    }
+
+    TextFormat Resolve(const CharState& chars) const {
+        TextFormat format;
+        format.bold = chars.bold;
+        format.italic = chars.italic;
+        format.underline = chars.underline;
+        format.strikeOut = chars.strikeOut;
+        format.halfPoints = chars.halfPoints;
+        if (const FontEntry* font = FindFont(chars.font)) {
+            std::u16string name;
+            PageOfFont(font).Decode(font->nameBytes, name);
+            const auto first = name.find_first_not_of(u' ');
+            const auto last = name.find_last_not_of(u' ');
+            if (first != std::u16string::npos)
+                format.fontName = name.substr(first, last - first + 1);
+        }
+        if (chars.color > 0 && static_cast<std::size_t>(chars.color) < colors_.size())
+            format.color = colors_[chars.color];
+        return format;
+    }
+
+    std::string_view in_;
+    std::size_t pos_ = 0;
+    RtfSink& sink_;
+
+    std::vector<GroupState> stack_;
+    GroupState state_;
+    bool starred_ = false;
+    int skipCount_ = 0;  // fallback characters still to skip after \u
+
+    std::map<int, FontEntry> fonts_;
+    int currentFont_ = INT_MIN;
+    std::vector<std::optional<Rgb>> colors_;
+    Rgb pendingColor_;
+    bool pendingColorSet_ = false;
+    int defaultFont_ = -1;
+    int ansiCodePage_ = 1250;
+    int pageFont_ = INT_MIN;  // the font that page_ was looked up for
+    const CodePage* page_ = nullptr;
+
+    bool paragraphEnded_ = false;
+    std::u16string run_;
+    CharState runChars_;
+};
+
+}  // namespace
+
+bool LooksLikeRtf(std::string_view bytes) {
+    return bytes.starts_with("{\\rtf");
+}
+
+void ReadRtf(std::string_view rtf, RtfSink& sink) {
+    if (!LooksLikeRtf(rtf)) throw RtfError("The text is not in RTF");
+    Parser(rtf, sink).Run();
+}
+
+}  // namespace richtext

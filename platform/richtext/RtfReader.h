@@ -1,0 +1,48 @@
+// The RTF reader: a tolerant, bounds-safe parser of RTF 1.x as a rich-text control writes it.
+//
+// It reports the document as a stream of runs and paragraph ends to an RtfSink. Paragraph ends
+// are reported at each \par; the next paragraph is started only when something follows, so the
+// \par that a control writes after its last paragraph adds no empty paragraph at the end.
+//
+// Text arrives in UTF-16. \'hh bytes decode by the code page of the run's font (\fcharset) or of
+// the document (\ansicpg, Windows-1250 when absent). \uN is read with its fallback skipped as \ucN
+// says. \line arrives as U+2028 and \tab as U+0009; control characters that would start a
+// paragraph of their own (CR, LF, U+2029) arrive as U+2028 too, so a run never splits a paragraph.
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+#include "richtext/RtfFormat.h"
+
+namespace richtext {
+
+class RtfError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class RtfSink {
+  public:
+    virtual ~RtfSink() = default;
+    // A run of text in one format; never empty.
+    virtual void Text(std::u16string_view text, const TextFormat& format) = 0;
+    // The current paragraph ends with `format`; `mark` is the format of its paragraph mark.
+    virtual void EndParagraph(const ParagraphFormat& format, const TextFormat& mark) = 0;
+    // A new paragraph starts after the one that last ended; comes before its first content.
+    virtual void StartParagraph() = 0;
+};
+
+// Groups may nest this deep; deeper nesting is an error.
+inline constexpr int kMaxRtfDepth = 1000;
+
+// True when the bytes begin with "{\rtf".
+bool LooksLikeRtf(std::string_view bytes);
+
+// Reads the document in `rtf` into `sink`. Bytes after the outermost group's end are ignored and
+// a missing closing brace at the end is tolerated. Throws RtfError when the bytes do not begin
+// with "{\rtf" or the groups nest deeper than kMaxRtfDepth; the sink may have received part of
+// the document by then.
+void ReadRtf(std::string_view rtf, RtfSink& sink);
+
+}  // namespace richtext
