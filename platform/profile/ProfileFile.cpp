@@ -1,0 +1,89 @@
+#include "profile/ProfileFile.h"
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <system_error>
+
+#include "profile/ProfileText.h"
+#include "profile/SafeWrite.h"
+
+namespace profile {
+namespace {
+
+std::optional<std::string> ReadContent(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(bytes).str();
+}
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != text.npos;
+}
+
+bool CanHoldSection(std::string_view section) {
+    return !section.empty() && !HasLineBreak(section) && section.find(']') == section.npos;
+}
+
+bool CanHoldKey(std::string_view key) {
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == key.npos && key.front() != '[' &&
+           key.front() != ';';
+}
+
+// Writes go to the file a link points at, so the link stays a link.
+std::filesystem::path ResolveLinks(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(file, error)) return file;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+    return error ? file : resolved;
+}
+
+}  // namespace
+
+ProfileFile::ProfileFile(const std::filesystem::path& fileName) {
+    std::error_code error;
+    fileName_ = std::filesystem::absolute(fileName, error);
+    if (error) fileName_ = fileName;
+}
+
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
+    const std::optional<std::string> content = ReadContent(fileName_);
+    std::optional<std::string> value;
+    if (content) value = FindValue(*content, section, key);
+    return value ? *value : std::string(defaultValue);
+}
+
+int ProfileFile::ReadInteger(std::string_view section, std::string_view key,
+                             int defaultValue) const {
+    const std::optional<std::string> content = ReadContent(fileName_);
+    if (!content) return defaultValue;
+    const std::optional<std::string> text = FindValue(*content, section, key);
+    if (!text) return defaultValue;
+    return ParseInteger(*text).value_or(defaultValue);
+}
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+    if (!CanHoldSection(section) || !CanHoldKey(key) || HasLineBreak(value)) FailWrite();
+    const std::filesystem::path target = ResolveLinks(fileName_);
+    std::error_code error;
+    const bool exists = std::filesystem::exists(target, error);
+    std::optional<std::string> content = exists ? ReadContent(target) : std::string();
+    // An existing file that cannot be read is not replaced: its content would be lost.
+    if (error || !content) FailWrite();
+    if (!SafeWrite(target, SetValue(*content, section, key, value))) FailWrite();
+}
+
+void ProfileFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void ProfileFile::FailWrite() const {
+    throw ProfileError("Unable to write to " + fileName_.string());
+}
+
+}  // namespace profile
