@@ -1,0 +1,625 @@
+#include "ClientDataSet.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "DataLink.h"
+#include "SafeFile.h"
+
+namespace db {
+namespace {
+
+using Value = std::optional<std::string>;
+
+// The built-in empty collection: Kluce string 40, Pokecy formatted memo, Obrazky graphic.
+constexpr unsigned char kEmptyPacket[130] = {
+    0x96, 0x19, 0xE0, 0xBD, 0x01, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x82, 0x00,
+    // Kluce
+    0x05, 'K', 'l', 'u', 'c', 'e', 0x01, 0x00, 0x49, 0x00, 0x00, 0x00, 0x01, 0x00, 0x05, 'W', 'I',
+    'D', 'T', 'H', 0x02, 0x00, 0x02, 0x00, 0x28, 0x00,
+    // Pokecy
+    0x06, 'P', 'o', 'k', 'e', 'c', 'y', 0x04, 0x00, 0x4B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x07, 'S',
+    'U', 'B', 'T', 'Y', 'P', 'E', 0x02, 0x00, 0x49, 0x00, 0x0A, 0x00, 'F', 'o', 'r', 'm', 'a', 't',
+    't', 'e', 'd', 0x00,
+    // Obrazky
+    0x07, 'O', 'b', 'r', 'a', 'z', 'k', 'y', 0x04, 0x00, 0x4B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x07,
+    'S', 'U', 'B', 'T', 'Y', 'P', 'E', 0x02, 0x00, 0x49, 0x00, 0x09, 0x00, 'G', 'r', 'a', 'p', 'h',
+    'i', 'c', 's', 0x00,
+    // end
+    0x00, 0x00};
+static_assert(sizeof(kEmptyPacket) == 130);
+
+class StringSink : public midas::IByteSink {
+  public:
+    bool Write(const void* data, size_t size) override {
+        try {
+            bytes.append(static_cast<const char*>(data), size);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    std::string bytes;
+};
+
+class FileSink : public midas::IByteSink {
+  public:
+    explicit FileSink(SafeFileWriter& file) : file_(file) {}
+    bool Write(const void* data, size_t size) override { return file_.Write(data, size); }
+
+  private:
+    SafeFileWriter& file_;
+};
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+bool EndsWithXml(std::string_view name) {
+    return name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".xml");
+}
+
+FieldKind FromEngine(midas::FieldKind kind) {
+    switch (kind) {
+        case midas::FieldKind::String:
+            return FieldKind::String;
+        case midas::FieldKind::FormattedMemo:
+            return FieldKind::FormattedMemo;
+        case midas::FieldKind::Graphic:
+            return FieldKind::Graphic;
+        case midas::FieldKind::Memo:
+            return FieldKind::Memo;
+        case midas::FieldKind::Blob:
+            return FieldKind::Blob;
+        case midas::FieldKind::Other:
+            return FieldKind::Other;
+    }
+    return FieldKind::Other;
+}
+
+midas::FieldKind ToEngine(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::String:
+            return midas::FieldKind::String;
+        case FieldKind::FormattedMemo:
+            return midas::FieldKind::FormattedMemo;
+        case FieldKind::Graphic:
+            return midas::FieldKind::Graphic;
+        case FieldKind::Memo:
+            return midas::FieldKind::Memo;
+        case FieldKind::Blob:
+            return midas::FieldKind::Blob;
+        case FieldKind::Other:
+            return midas::FieldKind::Other;
+    }
+    return midas::FieldKind::Other;
+}
+
+std::string ReadWholeFile(const std::string& name) {
+    const DbError cannotOpen(ErrorCode::CannotOpenFile, "Cannot open file " + name);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw cannotOpen;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw cannotOpen;
+    }
+    std::string bytes;
+    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            throw cannotOpen;
+        }
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+}  // namespace
+
+// The record being inserted or edited.
+struct ClientDataSet::Buffer {
+    std::vector<Value> values;
+    std::vector<bool> changed;
+    Value originalKey;
+    bool inserting = false;
+};
+
+ClientDataSet::ClientDataSet(EngineLoader& engine, std::string name,
+                             std::vector<FieldDef> fieldDefs, std::string keyField,
+                             std::string initialSnapshot)
+    : engine_(engine),
+      name_(std::move(name)),
+      fieldDefs_(std::move(fieldDefs)),
+      keyField_(std::move(keyField)) {
+    if (!initialSnapshot.empty()) snapshot_ = std::move(initialSnapshot);
+}
+
+ClientDataSet::~ClientDataSet() {
+    for (DataSource* source : std::vector<DataSource*>(sources_)) source->SetDataSet(nullptr);
+}
+
+std::vector<FieldDef> ClientDataSet::BuiltInFieldDefs() {
+    return {{"Kluce", FieldKind::String, 40},
+            {"Pokecy", FieldKind::FormattedMemo, 0},
+            {"Obrazky", FieldKind::Graphic, 0}};
+}
+
+std::string ClientDataSet::BuiltInEmptyPacket() {
+    return std::string(reinterpret_cast<const char*>(kEmptyPacket), sizeof kEmptyPacket);
+}
+
+std::unique_ptr<ClientDataSet> ClientDataSet::MakeBuiltIn(EngineLoader& engine, std::string name) {
+    return std::make_unique<ClientDataSet>(engine, std::move(name), BuiltInFieldDefs(),
+                                           kBuiltInKeyField, BuiltInEmptyPacket());
+}
+
+// --- errors and notifications ---
+
+DbError ClientDataSet::Prefixed(ErrorCode code, std::string_view text) const {
+    return DbError::Prefixed(code, name_, text);
+}
+
+void ClientDataSet::ThrowEngine(midas::Result r, const char* message) const {
+    std::string text = message && *message ? message : "The data engine failed";
+    switch (r) {
+        case midas::kKeyViolation:
+            throw Prefixed(ErrorCode::KeyViolation, text);
+        case midas::kBadPacket:
+            throw Prefixed(ErrorCode::BadPacket, text);
+        case midas::kNoKeyField:
+            throw Prefixed(ErrorCode::FieldNotFound, "Field '" + keyField_ + "' not found");
+        default:
+            throw Prefixed(ErrorCode::Engine, text);
+    }
+}
+
+void ClientDataSet::RequireOpen() const {
+    if (state_ == DataSetState::Closed)
+        throw Prefixed(ErrorCode::ClosedDataSet,
+                       "Cannot perform this operation on a closed dataset");
+}
+
+template <class F>
+void ClientDataSet::ForEachLink(F&& f) {
+    // Copies: a hook may attach or detach links.
+    for (DataSource* source : std::vector<DataSource*>(sources_))
+        for (DataLink* link : std::vector<DataLink*>(source->Links())) f(*link);
+}
+
+void ClientDataSet::AddSource(DataSource* source) {
+    sources_.push_back(source);
+}
+
+void ClientDataSet::RemoveSource(DataSource* source) {
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void ClientDataSet::UpdateLinks() {
+    ForEachLink([](DataLink& link) { link.UpdateRecord(); });
+}
+
+void ClientDataSet::SetState(DataSetState state) {
+    if (state == state_) return;
+    state_ = state;
+    ForEachLink([](DataLink& link) { link.StateChanged(); });
+}
+
+void ClientDataSet::NotifyAfterScroll() {
+    if (afterScroll_) afterScroll_(*this);
+}
+
+// --- opening and closing ---
+
+void ClientDataSet::BuildFields() {
+    fields_.clear();
+    keyIndex_ = -1;
+    std::vector<FieldDef> defs;
+    const uint32_t count = base_->FieldCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        midas::FieldDesc desc{};
+        if (const auto r = base_->GetFieldDesc(i, &desc); r != midas::kOk)
+            ThrowEngine(r, base_->LastError());
+        desc.name[sizeof desc.name - 1] = '\0';
+        defs.push_back({desc.name, FromEngine(desc.kind), desc.size});
+        if (keyIndex_ < 0 && EqualNoCase(desc.name, keyField_)) keyIndex_ = static_cast<int>(i);
+    }
+    for (size_t i = 0; i < defs.size(); ++i)
+        fields_.push_back(std::make_unique<Field>(*this, static_cast<int>(i), defs[i]));
+    // The opened collection's fields are what a later CreateDataSet builds.
+    fieldDefs_ = std::move(defs);
+}
+
+void ClientDataSet::OpenFromSnapshot() {
+    auto base = engine_.CreateBase();
+    auto cursor = engine_.CreateCursor();
+    if (const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size()); r != midas::kOk)
+        ThrowEngine(r, base->LastError());
+    if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
+        ThrowEngine(r, base->LastError());
+    if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
+        ThrowEngine(r, cursor->LastError());
+    base_ = std::move(base);
+    cursor_ = std::move(cursor);
+}
+
+void ClientDataSet::Open() {
+    if (Active()) return;
+    if (!snapshot_) throw Prefixed(ErrorCode::MissingData, "Missing data provider or data packet");
+    OpenFromSnapshot();
+    try {
+        BuildFields();
+    } catch (...) {
+        fields_.clear();
+        cursor_.reset();
+        base_.reset();
+        throw;
+    }
+    snapshot_.reset();
+    const bool empty = cursor_->RecordCount() == 0;
+    current_ = empty ? -1 : 0;
+    eof_ = empty;
+    SetState(DataSetState::Browse);
+    ForEachLink([](DataLink& link) { link.ActiveChanged(); });
+    if (!empty) NotifyAfterScroll();
+}
+
+void ClientDataSet::TakeSnapshot() {
+    StringSink sink;
+    if (const auto r = base_->WritePacket(midas::PacketForm::Binary, &sink); r != midas::kOk)
+        ThrowEngine(r, base_->LastError());
+    snapshot_ = std::move(sink.bytes);
+}
+
+void ClientDataSet::Close() {
+    if (!Active()) return;
+    TakeSnapshot();
+    buffer_.reset();
+    ForEachLink([](DataLink& link) { link.ResetModified(); });
+    fields_.clear();
+    keyIndex_ = -1;
+    cursor_.reset();
+    base_.reset();
+    current_ = -1;
+    eof_ = true;
+    SetState(DataSetState::Closed);
+    ForEachLink([](DataLink& link) { link.ActiveChanged(); });
+}
+
+void ClientDataSet::CreateDataSet() {
+    if (Active())
+        throw Prefixed(ErrorCode::OpenDataSet, "Cannot perform this operation on an open dataset");
+    if (fieldDefs_.empty())
+        throw DbError(ErrorCode::NoFieldsDefined, "No fields defined.  Cannot create dataset");
+    std::vector<midas::FieldDesc> descs;
+    for (const FieldDef& def : fieldDefs_) {
+        midas::FieldDesc desc{};
+        if (def.name.empty() || def.name.size() >= sizeof desc.name)
+            throw DbError(ErrorCode::InvalidArgument, "Invalid field name '" + def.name + "'");
+        std::memcpy(desc.name, def.name.data(), def.name.size());
+        desc.kind = ToEngine(def.kind);
+        desc.size = def.size;
+        descs.push_back(desc);
+    }
+    auto base = engine_.CreateBase();
+    auto cursor = engine_.CreateCursor();
+    if (const auto r = base->CreateEmpty(descs.data(), static_cast<uint32_t>(descs.size()));
+        r != midas::kOk)
+        ThrowEngine(r, base->LastError());
+    if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
+        ThrowEngine(r, base->LastError());
+    if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
+        ThrowEngine(r, cursor->LastError());
+    base_ = std::move(base);
+    cursor_ = std::move(cursor);
+    BuildFields();
+    snapshot_.reset();
+    current_ = -1;
+    eof_ = true;
+    SetState(DataSetState::Browse);
+    ForEachLink([](DataLink& link) { link.ActiveChanged(); });
+}
+
+// --- files ---
+
+void ClientDataSet::LoadFromFile(const std::string& fileName) {
+    Close();
+    std::string bytes = ReadWholeFile(fileName);
+    if (!bytes.empty()) snapshot_ = std::move(bytes);
+    Open();
+}
+
+std::string ClientDataSet::SaveToBytes(midas::PacketForm form) {
+    RequireOpen();
+    ResolvePending();
+    StringSink sink;
+    if (const auto r = base_->WritePacket(form, &sink); r != midas::kOk)
+        ThrowEngine(r, base_->LastError());
+    return std::move(sink.bytes);
+}
+
+void ClientDataSet::SaveToFile(const std::string& fileName) {
+    if (!Active()) return;
+    ResolvePending();
+    SafeFileWriter file(fileName);
+    FileSink sink(file);
+    const auto form = EndsWithXml(fileName) ? midas::PacketForm::Xml : midas::PacketForm::Binary;
+    const auto r = base_->WritePacket(form, &sink);
+    // A refused write is reported by Commit with the system's reason.
+    if (r != midas::kOk && r != midas::kWriteFailed) ThrowEngine(r, base_->LastError());
+    file.Commit();
+}
+
+// --- records ---
+
+int64_t ClientDataSet::RecordCount() const {
+    RequireOpen();
+    return static_cast<int64_t>(cursor_->RecordCount());
+}
+
+void ClientDataSet::BeginInsert() {
+    buffer_ = std::make_unique<Buffer>();
+    buffer_->values.assign(fields_.size(), std::nullopt);
+    buffer_->changed.assign(fields_.size(), false);
+    buffer_->inserting = true;
+    current_ = static_cast<int64_t>(cursor_->RecordCount());
+    eof_ = false;
+    SetState(DataSetState::Insert);
+    ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+}
+
+void ClientDataSet::Append() {
+    RequireOpen();
+    ResolvePending();
+    BeginInsert();
+    NotifyAfterScroll();
+}
+
+void ClientDataSet::Edit() {
+    RequireOpen();
+    if (state_ != DataSetState::Browse) return;
+    if (cursor_->RecordCount() == 0) {
+        BeginInsert();
+        NotifyAfterScroll();
+        return;
+    }
+    auto buffer = std::make_unique<Buffer>();
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        midas::FieldValue v{};
+        if (const auto r = cursor_->GetValue(current_, static_cast<uint32_t>(i), &v);
+            r != midas::kOk)
+            ThrowEngine(r, cursor_->LastError());
+        buffer->values.push_back(
+            v.isNull ? Value() : Value(std::string(reinterpret_cast<const char*>(v.data), v.size)));
+    }
+    buffer->changed.assign(fields_.size(), false);
+    if (keyIndex_ >= 0) buffer->originalKey = buffer->values[keyIndex_];
+    buffer_ = std::move(buffer);
+    SetState(DataSetState::Edit);
+}
+
+void ClientDataSet::PostBuffer() {
+    std::vector<midas::FieldValue> values;
+    for (const Value& v : buffer_->values) {
+        if (v)
+            values.push_back({reinterpret_cast<const uint8_t*>(v->data()),
+                              static_cast<uint32_t>(v->size()), false});
+        else
+            values.push_back({nullptr, 0, true});
+    }
+    uint64_t position = 0;
+    midas::Result r;
+    if (buffer_->inserting) {
+        r = cursor_->InsertRecord(values.data(), static_cast<uint32_t>(values.size()), true,
+                                  &position);
+    } else {
+        // Only a changed key is checked, so records with equal keys from a file stay editable.
+        const bool keyChanged =
+            keyIndex_ >= 0 && buffer_->values[keyIndex_] != buffer_->originalKey;
+        r = cursor_->ModifyRecord(static_cast<uint64_t>(current_), values.data(),
+                                  static_cast<uint32_t>(values.size()), keyChanged, &position);
+    }
+    if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    buffer_.reset();
+    current_ = static_cast<int64_t>(position);
+    eof_ = false;
+    SetState(DataSetState::Browse);
+    ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+}
+
+void ClientDataSet::Post() {
+    if (state_ != DataSetState::Insert && state_ != DataSetState::Edit)
+        throw Prefixed(ErrorCode::NotEditing, "Dataset not in edit or insert mode");
+    UpdateLinks();
+    PostBuffer();
+}
+
+void ClientDataSet::DropBuffer() {
+    const bool inserting = buffer_->inserting;
+    buffer_.reset();
+    ForEachLink([](DataLink& link) { link.ResetModified(); });
+    if (inserting) {
+        const auto count = static_cast<int64_t>(cursor_->RecordCount());
+        current_ = count - 1;
+        eof_ = count == 0;
+    }
+    SetState(DataSetState::Browse);
+    if (inserting)
+        ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+    else
+        ForEachLink([](DataLink& link) { link.RecordChanged(nullptr); });
+}
+
+void ClientDataSet::Cancel() {
+    if (state_ != DataSetState::Insert && state_ != DataSetState::Edit) return;
+    const bool inserting = buffer_->inserting;
+    DropBuffer();
+    if (inserting) NotifyAfterScroll();
+}
+
+void ClientDataSet::ResolvePending() {
+    RequireOpen();
+    if (state_ == DataSetState::Browse) return;
+    UpdateLinks();
+    const auto& changed = buffer_->changed;
+    if (std::find(changed.begin(), changed.end(), true) != changed.end())
+        PostBuffer();
+    else
+        DropBuffer();
+}
+
+void ClientDataSet::Delete() {
+    RequireOpen();
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (state_ == DataSetState::Edit) DropBuffer();
+    if (current_ < 0)
+        throw Prefixed(ErrorCode::EmptyDataSet,
+                       "Cannot perform this operation on an empty dataset");
+    if (const auto r = cursor_->DeleteRecord(static_cast<uint64_t>(current_)); r != midas::kOk)
+        ThrowEngine(r, cursor_->LastError());
+    const auto count = static_cast<int64_t>(cursor_->RecordCount());
+    current_ = std::min(current_, count - 1);
+    eof_ = count == 0;
+    ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+    NotifyAfterScroll();
+}
+
+void ClientDataSet::EmptyDataSet() {
+    RequireOpen();
+    ResolvePending();
+    if (const auto r = base_->EmptyRecords(); r != midas::kOk) ThrowEngine(r, base_->LastError());
+    current_ = -1;
+    eof_ = true;
+    ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+}
+
+void ClientDataSet::Next() {
+    RequireOpen();
+    ResolvePending();
+    if (eof_) return;
+    if (current_ + 1 < static_cast<int64_t>(cursor_->RecordCount()))
+        ++current_;
+    else
+        eof_ = true;
+    ForEachLink([](DataLink& link) { link.DataSetScrolled(); });
+    NotifyAfterScroll();
+}
+
+void ClientDataSet::MoveTo(int64_t position) {
+    RequireOpen();
+    ResolvePending();
+    const auto count = static_cast<int64_t>(cursor_->RecordCount());
+    if (count == 0) {
+        eof_ = true;
+        return;
+    }
+    current_ = std::clamp<int64_t>(position, 0, count - 1);
+    eof_ = false;
+    ForEachLink([](DataLink& link) { link.DataSetScrolled(); });
+    NotifyAfterScroll();
+}
+
+void ClientDataSet::First() {
+    MoveTo(0);
+}
+
+bool ClientDataSet::Locate(std::string_view fieldName, std::string_view text,
+                           LocateOptions options) {
+    RequireOpen();
+    const Field& field = FieldByName(fieldName);
+    if (field.Index() != keyIndex_)
+        throw DbError(ErrorCode::InvalidArgument,
+                      "The key search works on the key field " + keyField_ + " only");
+    const bool prefix = options.caseInsensitive && options.partialKey;
+    if (!prefix && (options.caseInsensitive || options.partialKey))
+        throw DbError(ErrorCode::InvalidArgument,
+                      "The key search is either exact or case-insensitive and partial");
+    ResolvePending();
+    if (text.empty()) return false;
+    uint64_t position = 0;
+    const auto r = prefix ? cursor_->LocatePrefix(text.data(), text.size(), &position)
+                          : cursor_->LocateExact(text.data(), text.size(), &position);
+    if (r == midas::kNotFound) return false;
+    if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    current_ = static_cast<int64_t>(position);
+    eof_ = false;
+    ForEachLink([](DataLink& link) { link.RecordLocated(); });
+    NotifyAfterScroll();
+    return true;
+}
+
+// --- fields and values ---
+
+Field* ClientDataSet::FindField(std::string_view name) {
+    for (const auto& field : fields_)
+        if (EqualNoCase(field->FieldName(), name)) return field.get();
+    return nullptr;
+}
+
+Field& ClientDataSet::FieldByName(std::string_view name) {
+    if (Field* field = FindField(name)) return *field;
+    throw Prefixed(ErrorCode::FieldNotFound, "Field '" + std::string(name) + "' not found");
+}
+
+std::string ClientDataSet::ValueAt(int64_t position, int field) const {
+    RequireOpen();
+    if (field < 0 || field >= static_cast<int>(fields_.size()))
+        throw DbError(ErrorCode::InvalidArgument, "No field number " + std::to_string(field));
+    if (buffer_ && position == current_) {
+        const Value& v = buffer_->values[field];
+        return v ? *v : std::string();
+    }
+    if (position < 0 || position >= static_cast<int64_t>(cursor_->RecordCount()))
+        throw DbError(ErrorCode::InvalidArgument,
+                      "No record at position " + std::to_string(position));
+    midas::FieldValue v{};
+    if (const auto r =
+            cursor_->GetValue(static_cast<uint64_t>(position), static_cast<uint32_t>(field), &v);
+        r != midas::kOk)
+        ThrowEngine(r, cursor_->LastError());
+    return v.isNull ? std::string() : std::string(reinterpret_cast<const char*>(v.data), v.size);
+}
+
+bool ClientDataSet::IsNullAt(int64_t position, int field) const {
+    return ValueAt(position, field).empty();
+}
+
+std::string ClientDataSet::CurrentValue(int field) const {
+    if (!Active() || current_ < 0) return {};
+    return ValueAt(current_, field);
+}
+
+bool ClientDataSet::CurrentIsNull(int field) const {
+    return CurrentValue(field).empty();
+}
+
+void ClientDataSet::SetCurrentValue(int field, std::optional<std::string> value) {
+    RequireOpen();
+    if (field < 0 || field >= static_cast<int>(fields_.size()))
+        throw DbError(ErrorCode::InvalidArgument, "No field number " + std::to_string(field));
+    if (state_ == DataSetState::Browse) Edit();
+    buffer_->values[field] = std::move(value);
+    buffer_->changed[field] = true;
+    const Field* changed = fields_[field].get();
+    ForEachLink([changed](DataLink& link) { link.RecordChanged(changed); });
+}
+
+}  // namespace db

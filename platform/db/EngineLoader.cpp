@@ -1,0 +1,116 @@
+#include "EngineLoader.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include "DbError.h"
+#include "registry/Registry.h"
+
+namespace db {
+namespace {
+
+constexpr const char* kLibraryName = "MIDAS.DLL";
+
+DbError LoadError() {
+    return DbError(ErrorCode::EngineNotLoaded, "Error loading MIDAS.DLL");
+}
+
+// Key 1's default value, or "" when it has none that can be read as text.
+std::string ReadKeyOne(const std::filesystem::path& root) {
+    try {
+        return registry::Registry(root).ReadDefaultValue(registry::kEngineKeys[0]);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// Lets the program folder's library write its registration; whatever goes wrong is ignored.
+void RegisterProgramFolderCopy(const std::filesystem::path& file) {
+    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return;
+    if (auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(h, "DllRegisterServer"))) fn();
+    dlclose(h);
+}
+
+}  // namespace
+
+EngineLoader::EngineLoader()
+    : EngineLoader(registry::Registry::DefaultRoot(), ExecutableFolder()) {}
+
+EngineLoader::EngineLoader(std::filesystem::path registryRoot, std::filesystem::path programFolder)
+    : registryRoot_(std::move(registryRoot)), programFolder_(std::move(programFolder)) {}
+
+EngineLoader::~EngineLoader() {
+    if (handle_) dlclose(handle_);
+}
+
+std::filesystem::path EngineLoader::ExecutableFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+bool EngineLoader::TryOpen(const std::string& name) {
+    void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) return false;
+    auto fn = reinterpret_cast<DllGetClassObjectFn>(dlsym(h, "DllGetClassObject"));
+    if (!fn) {
+        dlclose(h);
+        return false;
+    }
+    handle_ = h;
+    getClassObject_ = fn;
+    loadedName_ = name;
+    return true;
+}
+
+void EngineLoader::Load() {
+    if (handle_) return;
+    const std::string registered = ReadKeyOne(registryRoot_);
+    if (!registered.empty()) {
+        // Used as stored, even when a usable copy lies elsewhere: that is what the registration
+        // tool repairs.
+        if (!TryOpen(registered)) throw LoadError();
+        return;
+    }
+    if (!programFolder_.empty()) {
+        const auto local = programFolder_ / kLibraryName;
+        RegisterProgramFolderCopy(local);
+        if (TryOpen(local.string())) return;
+    }
+    // A bare name makes the system search its library path; it never looks in the current folder.
+    if (!TryOpen(kLibraryName)) throw LoadError();
+}
+
+std::filesystem::path EngineLoader::LoadedFile() const {
+    if (!handle_) return {};
+    link_map* map = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+    return map->l_name;
+}
+
+void* EngineLoader::CreateObject(const midas::Guid& clsid, const midas::Guid& iid) {
+    Load();
+    midas::IClassFactory* factory = nullptr;
+    if (getClassObject_(&clsid, &midas::kIidClassFactory, reinterpret_cast<void**>(&factory)) !=
+            midas::kOk ||
+        !factory)
+        throw DbError(ErrorCode::Engine, "The data engine offers no class factory");
+    EngineRef<midas::IClassFactory> holder(factory);
+    void* object = nullptr;
+    if (factory->CreateInstance(nullptr, iid, &object) != midas::kOk || !object)
+        throw DbError(ErrorCode::Engine, "The data engine could not create its object");
+    return object;
+}
+
+EngineRef<midas::IDSBase> EngineLoader::CreateBase() {
+    return EngineRef<midas::IDSBase>(
+        static_cast<midas::IDSBase*>(CreateObject(midas::kClsidDSBase, midas::kIidDSBase)));
+}
+
+EngineRef<midas::IDSCursor> EngineLoader::CreateCursor() {
+    return EngineRef<midas::IDSCursor>(
+        static_cast<midas::IDSCursor*>(CreateObject(midas::kClsidDSCursor, midas::kIidDSCursor)));
+}
+
+}  // namespace db

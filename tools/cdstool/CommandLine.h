@@ -1,0 +1,35 @@
+// The command line of cdstool, parsed into one request. Wrong usage raises UsageError, which the
+// program answers with the usage text and exit status 2.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cdstool {
+
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { Help, New, Info, Keys, Find, Add, Set, Delete, Empty, Get, Convert };
+enum class GetWhat { Rtf, Picture, Text };
+
+struct Request {
+    Command command = Command::Help;
+    std::string file;                        // FILE, or IN for convert
+    std::string target;                      // KEY, TEXT, or OUT for convert (UTF-8 as typed)
+    std::optional<std::string> newKey;       // set --key
+    std::optional<std::string> rtfFile;      // add/set --rtf
+    std::optional<std::string> pictureFile;  // add/set --picture
+    bool noPicture = false;                  // set --no-picture
+    GetWhat get = GetWhat::Rtf;
+};
+
+Request ParseCommandLine(const std::vector<std::string>& args);  // without the program name
+
+extern const char* const kUsage;
+
+}  // namespace cdstool

@@ -1,0 +1,216 @@
+#include "Commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "db/ClientDataSet.h"
+#include "db/Cp1250.h"
+#include "db/PictureValue.h"
+#ifdef ZB_HAVE_RICHTEXT
+#include "richtext/PlainText.h"
+#endif
+
+namespace cdstool {
+namespace {
+
+using db::ClientDataSet;
+using db::DbError;
+using db::ErrorCode;
+
+constexpr const char* kStoreName = "cdsZB";
+constexpr const char* kKey = "Kluce";
+constexpr const char* kDescription = "Pokecy";
+constexpr const char* kPicture = "Obrazky";
+
+// A failure of cdstool itself (not of the store): message on stderr, exit status 1.
+class Failure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string ReadInputFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in || std::filesystem::is_directory(name))
+        throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
+    return bytes;
+}
+
+std::string ToStored(const std::string& utf8, const char* what) {
+    auto bytes = db::cp1250::FromUtf8(utf8);
+    if (!bytes)
+        throw Failure("the " + std::string(what) + " '" + utf8 +
+                      "' holds characters that Windows-1250 cannot hold");
+    return *bytes;
+}
+
+std::unique_ptr<ClientDataSet> Load(db::EngineLoader& engine, const std::string& file) {
+    auto store = ClientDataSet::MakeBuiltIn(engine, kStoreName);
+    store->LoadFromFile(file);
+    return store;
+}
+
+// Makes the record whose key is exactly `key` current.
+void FindExact(ClientDataSet& store, const std::string& key) {
+    std::string stored = ToStored(key, "key");
+    const uint32_t width = store.FieldByName(kKey).Size();
+    if (width > 0 && stored.size() > width) stored.resize(width);
+    if (!store.Locate(kKey, stored, {})) throw Failure("no record has the key '" + key + "'");
+}
+
+void SetDescriptionAndPicture(ClientDataSet& store, const Request& request) {
+    if (request.rtfFile) store.FieldByName(kDescription).SetBytes(ReadInputFile(*request.rtfFile));
+    if (request.pictureFile)
+        store.FieldByName(kPicture).SetBytes(
+            db::MakePictureValue(ReadInputFile(*request.pictureFile)));
+    if (request.noPicture) store.FieldByName(kPicture).Clear();
+}
+
+int New(db::EngineLoader& engine, const Request& request) {
+    if (std::filesystem::exists(request.file))
+        throw Failure(request.file + " already exists; it is left as it is");
+    ClientDataSet store(engine, kStoreName, ClientDataSet::BuiltInFieldDefs(),
+                        ClientDataSet::kBuiltInKeyField, "");
+    store.CreateDataSet();
+    store.SaveToFile(request.file);
+    return 0;
+}
+
+int Info(db::EngineLoader& engine, const Request& request, std::ostream& out) {
+    auto store = Load(engine, request.file);
+    const std::string head = ReadInputFile(request.file).substr(0, 4);
+    out << "form: " << (head == "\x96\x19\xE0\xBD" ? "binary" : "xml") << "\n";
+    for (const auto& field : store->Fields())
+        out << "field: " << db::cp1250::ToUtf8(field->FieldName()) << " "
+            << db::FieldKindName(field->Kind()) << " " << field->Size() << "\n";
+    out << "records: " << store->RecordCount() << "\n";
+    return 0;
+}
+
+int Keys(db::EngineLoader& engine, const Request& request, std::ostream& out) {
+    auto store = Load(engine, request.file);
+    const int key = store->FieldByName(kKey).Index();
+    const int64_t count = store->RecordCount();
+    for (int64_t i = 0; i < count; ++i) out << db::cp1250::ToUtf8(store->ValueAt(i, key)) << "\n";
+    return 0;
+}
+
+int Find(db::EngineLoader& engine, const Request& request, std::ostream& out, std::ostream& err) {
+    auto store = Load(engine, request.file);
+    if (!store->Locate(kKey, ToStored(request.target, "search text"), {true, true})) {
+        err << "cdstool: no key begins with '" << request.target << "'\n";
+        return 1;
+    }
+    out << db::cp1250::ToUtf8(store->FieldByName(kKey).AsString()) << "\n";
+    return 0;
+}
+
+int Add(db::EngineLoader& engine, const Request& request) {
+    auto store = Load(engine, request.file);
+    const std::string key = ToStored(request.target, "key");
+    store->Append();
+    store->FieldByName(kKey).SetAsString(key);
+    SetDescriptionAndPicture(*store, request);
+    store->Post();
+    store->SaveToFile(request.file);
+    return 0;
+}
+
+int Set(db::EngineLoader& engine, const Request& request) {
+    auto store = Load(engine, request.file);
+    const std::optional<std::string> newKey =
+        request.newKey ? std::optional(ToStored(*request.newKey, "key")) : std::nullopt;
+    FindExact(*store, request.target);
+    store->Edit();
+    if (newKey) store->FieldByName(kKey).SetAsString(*newKey);
+    SetDescriptionAndPicture(*store, request);
+    store->Post();
+    store->SaveToFile(request.file);
+    return 0;
+}
+
+int Delete(db::EngineLoader& engine, const Request& request) {
+    auto store = Load(engine, request.file);
+    FindExact(*store, request.target);
+    store->Delete();
+    store->SaveToFile(request.file);
+    return 0;
+}
+
+int Empty(db::EngineLoader& engine, const Request& request) {
+    auto store = Load(engine, request.file);
+    store->EmptyDataSet();
+    store->SaveToFile(request.file);
+    return 0;
+}
+
+int Get(db::EngineLoader& engine, const Request& request, std::ostream& out) {
+    auto store = Load(engine, request.file);
+    FindExact(*store, request.target);
+    switch (request.get) {
+        case GetWhat::Rtf:
+            out << store->FieldByName(kDescription).AsBytes();
+            break;
+        case GetWhat::Picture: {
+            const std::string bitmap = db::ReadPictureValue(store->FieldByName(kPicture).AsBytes());
+            if (bitmap.empty()) throw Failure("the record '" + request.target + "' has no picture");
+            out << bitmap;
+            break;
+        }
+        case GetWhat::Text:
+#ifdef ZB_HAVE_RICHTEXT
+            out << richtext::PlainTextUtf8(store->FieldByName(kDescription).AsBytes());
+            break;
+#else
+            throw Failure("--text is not available: this build has no RTF text extractor");
+#endif
+    }
+    return 0;
+}
+
+int Convert(db::EngineLoader& engine, const Request& request) {
+    auto store = Load(engine, request.file);
+    store->SaveToFile(request.target);
+    return 0;
+}
+
+}  // namespace
+
+int Run(const Request& request, db::EngineLoader& engine, std::ostream& out, std::ostream& err) {
+    try {
+        switch (request.command) {
+            case Command::Help:
+                out << kUsage;
+                return 0;
+            case Command::New:
+                return New(engine, request);
+            case Command::Info:
+                return Info(engine, request, out);
+            case Command::Keys:
+                return Keys(engine, request, out);
+            case Command::Find:
+                return Find(engine, request, out, err);
+            case Command::Add:
+                return Add(engine, request);
+            case Command::Set:
+                return Set(engine, request);
+            case Command::Delete:
+                return Delete(engine, request);
+            case Command::Empty:
+                return Empty(engine, request);
+            case Command::Get:
+                return Get(engine, request, out);
+            case Command::Convert:
+                return Convert(engine, request);
+        }
+    } catch (const Failure& e) {
+        err << "cdstool: " << e.what() << "\n";
+        return 1;
+    }
+    return 1;
+}
+
+}  // namespace cdstool
