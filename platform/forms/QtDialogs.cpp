@@ -1,0 +1,139 @@
+#include "forms/QtDialogs.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "forms/ModalResult.h"
+
+namespace forms {
+
+namespace {
+
+QMessageBox::Icon IconOf(Icon icon) {
+    switch (icon) {
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Stop:
+            return QMessageBox::Critical;
+        case Icon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
+                                     QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(owner, request.caption, request.folder);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(request.must == FileMust::ExistingFile ? QFileDialog::ExistingFile
+                                                              : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.filter.isEmpty()) dialog.setNameFilters(NameFilters(request.filter));
+    QString suffix = request.defaultExt;
+    if (suffix.startsWith(u'.')) suffix.remove(0, 1);
+    dialog.setDefaultSuffix(suffix);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    // The dialog stays open until its requirement is met or the user cancels.
+    while (dialog.exec() == QDialog::Accepted) {
+        const QString name = dialog.selectedFiles().value(0);
+        if (name.isEmpty()) continue;
+        const QFileInfo chosen(name);
+        if (request.must != FileMust::ExistingFolder || chosen.absoluteDir().exists()) return name;
+        QMessageBox::warning(&dialog, dialog.windowTitle(),
+                             QStringLiteral("The folder does not exist:\n%1")
+                                 .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+    }
+    return std::nullopt;
+}
+
+QIcon Swatch(const QColor& color) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color.isValid() ? color : QColor(Qt::black));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+QStringList NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i],
+                                                 QString(parts[i + 1]).replace(u';', u' '));
+    return filters;
+}
+
+int QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
+    QMessageBox box(IconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    if (request.buttons == Buttons::OkCancel)
+        box.setEscapeButton(box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
+    else
+        box.setEscapeButton(ok);
+    box.exec();
+    if (box.clickedButton() == ok) return mrOk;
+    return request.buttons == Buttons::Ok ? mrOk : mrCancel;
+}
+
+std::optional<QString> QtDialogs::OpenFileName(QWidget* owner, const FileRequest& request) {
+    return RunFileDialog(owner, request, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::SaveFileName(QWidget* owner, const FileRequest& request) {
+    return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+}
+
+std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice& initial) {
+    // Qt's font dialog has the style and effects but no colour: it is embedded here beside a
+    // colour button.
+    QDialog dialog(owner);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    auto* fonts = new QFontDialog(initial.font, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    QColor color = initial.color;
+    auto* colorButton = new QPushButton(Swatch(color), QStringLiteral("Color..."), &dialog);
+    QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor chosen = QColorDialog::getColor(color, &dialog);
+        if (!chosen.isValid()) return;
+        color = chosen;
+        colorButton->setIcon(Swatch(color));
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addWidget(colorButton);
+    row->addStretch();
+    row->addWidget(buttons);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(fonts);
+    layout->addLayout(row);
+    if (RunModal(dialog) != mrOk) return std::nullopt;
+    return FontChoice{fonts->currentFont(), color};
+}
+
+bool QtDialogs::PrinterSetup(QWidget* owner, QPrinter& printer) {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace forms

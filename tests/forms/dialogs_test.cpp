@@ -1,0 +1,184 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "forms/ModalResult.h"
+#include "forms/QtDialogs.h"
+#include "forms/testing/ScriptedDialogs.h"
+
+using forms::Buttons;
+using forms::Icon;
+using forms::mrCancel;
+using forms::mrOk;
+
+namespace {
+
+// Runs `act` on the modal window once it is up.
+void WhenModalShows(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr) << "no modal window is showing";
+        act(modal);
+    });
+}
+
+TEST(ModalResult, OnlyAcceptingGivesOk) {
+    const struct {
+        const char* name;
+        std::function<void(QDialog*)> close;
+        int result;
+    } cases[] = {
+        {"accept", [](QDialog* d) { d->accept(); }, mrOk},
+        {"done(1)", [](QDialog* d) { d->done(1); }, mrOk},
+        {"reject", [](QDialog* d) { d->reject(); }, mrCancel},
+        {"Esc", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }, mrCancel},
+        {"close box", [](QDialog* d) { d->close(); }, mrCancel},
+        {"other code", [](QDialog* d) { d->done(7); }, mrCancel},
+    };
+    for (const auto& c : cases) {
+        QDialog dialog;
+        WhenModalShows([&](QWidget* w) { c.close(static_cast<QDialog*>(w)); });
+        EXPECT_EQ(forms::RunModal(dialog), c.result) << c.name;
+    }
+}
+
+TEST(QtDialogs, MessageBoxShowsExactlyWhatWasAskedAndMapsTheAnswer) {
+    const struct {
+        const char* name;
+        Buttons buttons;
+        Icon icon;
+        QMessageBox::Icon qtIcon;
+        QStringList buttonTexts;
+        std::function<void(QMessageBox*)> answer;
+        int result;
+    } cases[] = {
+        {"OK only, pressed",
+         Buttons::Ok,
+         Icon::None,
+         QMessageBox::NoIcon,
+         {"OK"},
+         [](QMessageBox* b) { b->buttons().first()->click(); },
+         mrOk},
+        {"OK only, Esc",
+         Buttons::Ok,
+         Icon::Stop,
+         QMessageBox::Critical,
+         {"OK"},
+         [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); },
+         mrOk},
+        {"OK and Cancel, Enter",
+         Buttons::OkCancel,
+         Icon::Question,
+         QMessageBox::Question,
+         {"OK", "Cancel"},
+         [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Return); },
+         mrOk},
+        {"OK and Cancel, Cancel",
+         Buttons::OkCancel,
+         Icon::None,
+         QMessageBox::NoIcon,
+         {"OK", "Cancel"},
+         [](QMessageBox* b) { b->buttons().last()->click(); },
+         mrCancel},
+        {"OK and Cancel, Esc",
+         Buttons::OkCancel,
+         Icon::Warning,
+         QMessageBox::Warning,
+         {"OK", "Cancel"},
+         [](QMessageBox* b) { QTest::keyClick(b, Qt::Key_Escape); },
+         mrCancel},
+        {"OK and Cancel, close box",
+         Buttons::OkCancel,
+         Icon::Information,
+         QMessageBox::Information,
+         {"OK", "Cancel"},
+         [](QMessageBox* b) { b->close(); },
+         mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms::QtDialogs dialogs;
+        WhenModalShows([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Upozornění"));
+            EXPECT_EQ(box->text(), QStringLiteral("Žádný další výskyt"));
+            EXPECT_EQ(box->icon(), c.qtIcon);
+            EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+            QStringList texts;
+            for (QAbstractButton* b : box->buttons()) texts << b->text();
+            texts.sort(Qt::CaseInsensitive);
+            QStringList expected = c.buttonTexts;
+            expected.sort(Qt::CaseInsensitive);
+            EXPECT_EQ(texts, expected);
+            QAbstractButton* first = box->buttons().first();
+            if (c.buttonTexts.size() == 2 && first->text() != QStringLiteral("OK")) {
+                // buttons() has no fixed order; give the answer lambdas OK first.
+                box->removeButton(first);
+                box->addButton(first, QMessageBox::RejectRole);
+            }
+            c.answer(box);
+        });
+        EXPECT_EQ(dialogs.ShowMessage(nullptr, {QStringLiteral("Žádný další výskyt"),
+                                                QStringLiteral("Upozornění"), c.buttons, c.icon}),
+                  c.result);
+    }
+}
+
+TEST(QtDialogs, FilterTextBecomesNameFilters) {
+    EXPECT_EQ(forms::NameFilters(QStringLiteral("ClientDataSet|*.cds")),
+              QStringList{QStringLiteral("ClientDataSet (*.cds)")});
+    EXPECT_EQ(forms::NameFilters(QStringLiteral("Pictures|*.bmp;*.dib|All|*.*")),
+              (QStringList{QStringLiteral("Pictures (*.bmp *.dib)"), QStringLiteral("All (*.*)")}));
+    EXPECT_EQ(forms::NameFilters(QString()), QStringList{});
+}
+
+TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasAsked) {
+    forms::ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrCancel);
+    dialogs.AnswerOpenFile(QStringLiteral("/data/a.cds"));
+    dialogs.AnswerPrinterSetup(true);
+    EXPECT_EQ(
+        dialogs.Message(QStringLiteral("Vymazat?"), QStringLiteral("Pozor"), Buttons::OkCancel),
+        mrCancel);
+    const forms::FileRequest request{
+        {}, "/data", {}, "ClientDataSet|*.cds", ".CDS", forms::FileMust::ExistingFile};
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, request), QStringLiteral("/data/a.cds"));
+    EXPECT_EQ(dialogs.Message(QStringLiteral("Hotovo"), QStringLiteral("Info")), mrOk)
+        << "an OK-only box needs no prepared answer";
+    QPrinter printer;
+    EXPECT_TRUE(dialogs.PrinterSetup(nullptr, printer));
+    ASSERT_EQ(dialogs.questions().size(), 4u);
+    EXPECT_EQ(dialogs.questions()[1].file, request);
+    EXPECT_EQ(dialogs.messages(), (std::vector<forms::MessageRequest>{
+                                      {"Vymazat?", "Pozor", Buttons::OkCancel, Icon::None},
+                                      {"Hotovo", "Info", Buttons::Ok, Icon::None}}));
+}
+
+TEST(ScriptedDialogs, FailsTheTestOnQuestionsItWasNotPreparedFor) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            forms::ScriptedDialogs dialogs;
+            EXPECT_EQ(dialogs.Message("Smazat vše?", "Pozor", Buttons::OkCancel), mrCancel);
+        },
+        "unexpected message box \"Smazat vše?\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            forms::ScriptedDialogs dialogs;
+            dialogs.AnswerFont(std::nullopt);
+            EXPECT_EQ(dialogs.SaveFileName(nullptr, {}), std::nullopt);
+            dialogs.ChooseFont(nullptr, {});
+        },
+        "the next prepared answer is for a font dialog");
+    EXPECT_NONFATAL_FAILURE({ forms::ScriptedDialogs().AnswerMessage(mrOk); },
+                            "a prepared answer for a message box was never asked for");
+}
+
+}  // namespace
