@@ -1,0 +1,270 @@
+// The side-by-side runner of `make bench`: for each collection size it generates the collection
+// once, then measures our store, SQLite and the raw file cost, each in a fresh process, and prints
+// one Markdown table with the targets.
+//
+//   zb_bench_table [--sizes 10000,100000,1000000] [--data DIR] [--reps N] [--posts N]
+//                  [--no-cold] [--keep] [--out FILE]
+#include <sqlite3.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Measurements.h"
+#include "Results.h"
+#include "measure/Stats.h"
+
+namespace bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Options {
+    std::vector<size_t> sizes{10'000, 100'000, 1'000'000};
+    fs::path data;
+    size_t reps = 3;
+    size_t posts = 20'000;
+    bool cold = true;
+    bool keep = false;
+    std::string out;
+};
+
+// Average bytes an entry takes in a .cds or SQLite file, with room to spare.
+constexpr double kBytesPerEntry = 2400;
+
+[[noreturn]] void usage(const std::string& why) {
+    throw std::invalid_argument(why +
+                                "\nusage: zb_bench_table [--sizes N,N,...] [--data DIR] "
+                                "[--reps N] [--posts N] [--no-cold] [--keep] [--out FILE]");
+}
+
+size_t positive(const std::string& text) {
+    size_t used = 0;
+    const unsigned long long value = std::stoull(text, &used);
+    if (used != text.size() || value == 0) usage("not a positive number: " + text);
+    return static_cast<size_t>(value);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    const char* tmp = std::getenv("TMPDIR");
+    o.data = fs::path(tmp && *tmp ? tmp : "/tmp") / "zb-bench";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) usage(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--sizes") {
+            o.sizes.clear();
+            std::istringstream list(value());
+            for (std::string item; std::getline(list, item, ',');)
+                o.sizes.push_back(positive(item));
+        } else if (arg == "--data") {
+            o.data = value();
+        } else if (arg == "--reps") {
+            o.reps = positive(value());
+        } else if (arg == "--posts") {
+            o.posts = positive(value());
+        } else if (arg == "--no-cold") {
+            o.cold = false;
+        } else if (arg == "--keep") {
+            o.keep = true;
+        } else if (arg == "--out") {
+            o.out = value();
+        } else {
+            usage("unknown argument " + arg);
+        }
+    }
+    return o;
+}
+
+void progress(size_t entries, const std::string& what) {
+    std::cerr << "[" << entries << "] " << what << std::endl;
+}
+
+std::string machine() {
+    std::string cpu = "unknown processor", memory = "unknown memory";
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    for (std::string line; std::getline(cpuinfo, line);)
+        if (line.rfind("model name", 0) == 0) {
+            cpu = line.substr(line.find(':') + 2);
+            break;
+        }
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    double kilobytes = 0;
+    if (meminfo >> name >> kilobytes && name == "MemTotal:")
+        memory = std::to_string(static_cast<int>(kilobytes / 1024 / 1024 + 0.5)) + " GiB";
+    return std::to_string(std::thread::hardware_concurrency()) + " cores (" + cpu + "), " + memory;
+}
+
+bool dropCaches() {
+    ::sync();
+    std::ofstream control("/proc/sys/vm/drop_caches");
+    if (!control) return false;
+    control << "3" << std::endl;
+    return static_cast<bool>(control);
+}
+
+// Brings a file into the page cache without keeping it in this process.
+void readThrough(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    static char chunk[1 << 20];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    }
+}
+
+double freeBytes(const fs::path& folder) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) return 0;
+    return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
+}
+
+std::vector<double> collect(size_t reps, const std::vector<std::string>& args,
+                            const std::string& name, const std::function<void()>& before) {
+    std::vector<double> samples;
+    for (size_t i = 0; i < reps; ++i) {
+        before();
+        samples.push_back(figure(runChild(args), name));
+    }
+    return samples;
+}
+
+Sides measureLoads(size_t n, const fs::path& cds, const fs::path& sqlite, bool cold, size_t reps) {
+    const std::string count = std::to_string(n);
+    const auto prepare = [&](const fs::path& file) {
+        return [&, file] {
+            if (cold) {
+                dropCaches();
+            } else {
+                readThrough(file);
+            }
+        };
+    };
+    Sides s;
+    s.ours = median(collect(reps, {"store-load", cds, count}, "load_s", prepare(cds)));
+    s.sqlite = median(collect(reps, {"sqlite-load", sqlite, count}, "load_s", prepare(sqlite)));
+    s.raw = median(collect(reps, {"raw-load", cds}, "load_s", prepare(cds)));
+    return s;
+}
+
+SizeResult measureSize(const Options& o, size_t n, bool cold) {
+    const std::string count = std::to_string(n);
+    const fs::path cds = o.data / (count + ".cds");
+    const fs::path sqlite = o.data / (count + ".sqlite");
+    const fs::path out = o.data / (count + ".out");
+    const std::string reps = std::to_string(o.reps);
+    SizeResult r;
+    r.entries = n;
+
+    progress(n, "generating the collection through the store (Append/Post, SaveToFile)");
+    const Figures generated = runChild({"generate", count, cds});
+    r.fileBytes = figure(generated, "file_bytes");
+    r.postAllSeconds = figure(generated, "post_all_s");
+
+    progress(n, "save: SQLite");
+    const Figures sqliteSaved = runChild({"sqlite-save", count, sqlite, reps});
+    r.save.sqlite = figure(sqliteSaved, "save_s");
+    r.sqliteFileBytes = figure(sqliteSaved, "out_bytes");
+    progress(n, "save: ours");
+    r.save.ours = figure(runChild({"store-save", cds, out.string() + ".cds", reps}), "save_s");
+    progress(n, "save: raw");
+    r.save.raw = figure(runChild({"raw-save", cds, out.string() + ".raw", reps}), "save_s");
+
+    progress(n, "load, warm cache");
+    r.loadWarm = measureLoads(n, cds, sqlite, false, o.reps);
+    if (cold) {
+        progress(n, "load, cold cache");
+        r.loadCold = measureLoads(n, cds, sqlite, true, 1);
+    }
+
+    progress(n, "memory after load");
+    readThrough(cds);
+    const Figures loaded = runChild({"store-load", cds, count});
+    r.rssGrowthBytes = figure(loaded, "rss_growth_bytes");
+    r.peakGrowthBytes = figure(loaded, "peak_growth_bytes");
+
+    progress(n, "key search and posts");
+    const Figures ops = runChild({"store-ops", cds, count, std::to_string(o.posts)});
+    r.postMedian = figure(ops, "post_median_s");
+    r.postP99 = figure(ops, "post_p99_s");
+    r.postMax = figure(ops, "post_max_s");
+    r.searchWorstMedian = figure(ops, "search_worst_median_s");
+    r.searchWorstSingle = figure(ops, "search_worst_single_s");
+    r.checkedEntries = figure(ops, "checked_entries");
+    for (const auto& [name, value] : ops)
+        if (name.rfind("search_s:", 0) == 0) r.searchByCase.emplace_back(name.substr(9), value);
+
+    if (!o.keep) {
+        fs::remove(cds);
+        fs::remove(sqlite);
+    }
+    return r;
+}
+
+int run(int argc, char** argv) {
+    const Options o = parseOptions(argc, argv);
+    fs::create_directories(o.data);
+    // The engine registers itself on first use; keep that record in the scratch folder.
+    const fs::path xdg = o.data / "xdg";
+    fs::create_directories(xdg);
+    ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+
+    RunInfo info;
+    info.machine = machine();
+    info.sqliteVersion = sqlite3_libversion();
+    info.repetitions = o.reps;
+    info.posts = o.posts;
+    info.coldPossible = o.cold && dropCaches();
+    std::cerr << "data folder " << o.data << ": " << static_cast<int>(freeBytes(o.data) / 1e9)
+              << " GB free\n";
+
+    std::vector<SizeResult> results;
+    for (size_t n : o.sizes) {
+        const double needed = 3.2 * kBytesPerEntry * static_cast<double>(n) + 1e9;
+        if (freeBytes(o.data) < needed) {
+            info.skipped.push_back(std::to_string(n) +
+                                   " entries: " + std::to_string(static_cast<int>(needed / 1e9)) +
+                                   " GB of free disk needed in " + o.data.string());
+            std::cerr << "skipped: " << info.skipped.back() << "\n";
+            continue;
+        }
+        results.push_back(measureSize(o, n, info.coldPossible));
+    }
+    const std::string report = formatReport(info, results);
+    std::cout << report;
+    if (!o.out.empty()) {
+        std::ofstream file(o.out);
+        file << report;
+        if (!file) throw std::runtime_error("cannot write " + o.out);
+    }
+    std::cerr << (allTargetsMet(results) ? "all targets met\n"
+                                         : "some targets missed (see MISS)\n");
+    return results.empty() ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "child")
+        return bench::runMeasurement(std::vector<std::string>(argv + 2, argv + argc));
+    try {
+        return bench::run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "zb_bench_table: " << e.what() << "\n";
+        return 1;
+    }
+}

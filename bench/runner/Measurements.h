@@ -1,0 +1,22 @@
+// The measurements that run inside a child process (see ChildProcess.h). Each prints its figures
+// as "name value" lines on stdout: times in seconds, sizes in bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// args: the measurement's name and its arguments:
+//   generate N CDS                  build N entries by Append/Post, save them to CDS
+//   store-load CDS N                load CDS; time, memory growth, record count
+//   store-save CDS OUT REPS         load CDS, then time SaveToFile(OUT) REPS times
+//   store-ops CDS N POSTS           load CDS; key searches, POSTS timed posts, content check
+//   sqlite-save N OUT REPS          the same N entries in memory, written to OUT REPS times
+//   sqlite-load DB N                read every row of DB in key order into memory
+//   raw-load FILE                   read FILE whole
+//   raw-save FILE OUT REPS          write FILE's bytes to OUT with fsync, REPS times
+// Returns the process exit status.
+int runMeasurement(const std::vector<std::string>& args);
+
+}  // namespace bench

@@ -1,0 +1,49 @@
+// Figures of one collection size, and the table that compares them with SQLite, the raw file
+// cost and the targets.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Sides {
+    double ours = 0;
+    double sqlite = 0;
+    double raw = 0;
+};
+
+struct SizeResult {
+    size_t entries = 0;
+    double fileBytes = 0;        // the .cds file
+    double sqliteFileBytes = 0;  // the same rows in SQLite
+    double postAllSeconds = 0;   // building the collection by Append/Post, one entry at a time
+    Sides loadWarm;
+    std::optional<Sides> loadCold;
+    Sides save;
+    double rssGrowthBytes = 0;
+    double peakGrowthBytes = 0;
+    double postMedian = 0, postP99 = 0, postMax = 0;
+    double searchWorstMedian = 0, searchWorstSingle = 0;
+    std::vector<std::pair<std::string, double>> searchByCase;
+    double checkedEntries = 0;
+};
+
+struct RunInfo {
+    std::string machine;  // cores, memory, processor
+    std::string sqliteVersion;
+    size_t repetitions = 0;
+    size_t posts = 0;
+    bool coldPossible = false;
+    std::vector<std::string> skipped;  // sizes left out, with the reason
+};
+
+// The whole report in Markdown: one table of figures, ratios and PASS/MISS, then the details.
+std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& results);
+
+// Whether every target was met (the aims included).
+bool allTargetsMet(const std::vector<SizeResult>& results);
+
+}  // namespace bench
