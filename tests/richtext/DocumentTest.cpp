@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <fstream>
+#include <sstream>
+
+#include "richtext/DocumentFormats.h"
+#include "richtext/DocumentReader.h"
+#include "richtext/DocumentWriter.h"
+#include "richtext/PlainText.h"
+
+namespace {
+
+using richtext::ContentKind;
+
+std::string ReadSample(const std::string& name) {
+    std::ifstream in(std::string(ZB_RICHTEXT_SAMPLES) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << "missing sample " << name;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+QString PlainTextOf(std::string_view bytes) {
+    return QString::fromStdU16String(richtext::PlainTextUtf16(bytes));
+}
+
+// The effective format of the character at `position`.
+QTextCharFormat FormatAt(const QTextDocument& document, int position) {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+QFont FontAt(const QTextDocument& document, int position) {
+    return FormatAt(document, position).font().resolve(document.defaultFont());
+}
+
+QTextDocument* NewDocument() {
+    auto* document = new QTextDocument;
+    document->setDefaultFont(richtext::DescriptionFont());
+    return document;
+}
+
+class ViewText : public testing::TestWithParam<std::string> {};
+
+// Search positions come from the extractor and select text in the view: the two must agree.
+TEST_P(ViewText, EqualsTheExtractorsText) {
+    const std::string bytes =
+        GetParam().starts_with("sample:") ? ReadSample(GetParam().substr(7)) : GetParam();
+    QTextDocument document;
+    richtext::ReadDescription(document, bytes);
+    EXPECT_EQ(document.toPlainText(), PlainTextOf(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ViewText,
+    testing::Values("sample:richedit.rtf", "sample:unicode.rtf", "sample:destinations.rtf",
+                    "sample:codepages.rtf", "sample:special.rtf", "sample:plain-cp1250.txt",
+                    "sample:truncated.rtf", "sample:empty-last-paragraph.rtf",
+                    "sample:text-after-end.rtf", "", "{\\rtf1}", "{\\rtf1\\par\\par\\par}",
+                    "{\\rtf1 a\\'0d\\'0ab\\u8233?c\\u8232?d\\'a0e\\u65020?}", "a\r\n\r\nb\rc\n",
+                    std::string("{\\rtf1") + std::string(2000, '{')));
+
+TEST(DocumentReader, GivesTheFormatsOfTheRuns) {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    ASSERT_EQ(richtext::ReadDescription(*document, ReadSample("richedit.rtf")), ContentKind::Rtf);
+    ASSERT_EQ(document->blockCount(), 3);
+    const QString text = document->toPlainText();
+
+    const QFont first = FontAt(*document, 0);
+    EXPECT_EQ(first.family(), "MS Sans Serif");
+    EXPECT_EQ(first.pointSizeF(), 8.0);
+    EXPECT_FALSE(first.bold());
+    EXPECT_TRUE(FontAt(*document, text.indexOf("tu")).bold());
+
+    const int second = text.indexOf("druh");
+    EXPECT_EQ(FontAt(*document, second).family(), "Arial");
+    EXPECT_EQ(FontAt(*document, second).pointSizeF(), 10.0);
+    EXPECT_EQ(FormatAt(*document, second).foreground().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(
+        FormatAt(*document, text.indexOf("rně")).hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_EQ(document->findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(document->findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+
+    EXPECT_TRUE(FontAt(*document, text.indexOf("rně")).italic());
+    EXPECT_TRUE(FontAt(*document, text.indexOf("koň")).underline());
+    EXPECT_FALSE(FontAt(*document, text.indexOf(" koň")).underline());
+}
+
+TEST(DocumentReader, LoadingLeavesNothingToUndoAndKeepsTheDefaultFont) {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    QTextCursor(document.get()).insertText("typed");
+    ASSERT_TRUE(document->isUndoAvailable());
+    richtext::ReadDescription(*document, "{\\rtf1 loaded}");
+    EXPECT_FALSE(document->isUndoAvailable());
+    EXPECT_TRUE(document->isUndoRedoEnabled());
+    EXPECT_EQ(document->defaultFont().family(), "MS Sans Serif");
+    EXPECT_EQ(document->toPlainText(), "loaded");
+}
+
+TEST(DocumentReader, FallsBackToPlainText) {
+    QTextDocument document;
+    EXPECT_EQ(richtext::ReadDescription(document, "Kl\xed\xe8\r\n{\\rtf"), ContentKind::PlainText);
+    EXPECT_EQ(document.toPlainText(), "Klíč\n{\\rtf");
+    EXPECT_EQ(document.blockCount(), 2);
+
+    const std::string deep = "{\\rtf1 " + std::string(5000, '{') + "x";
+    EXPECT_EQ(richtext::ReadDescription(document, deep), ContentKind::PlainText);
+    EXPECT_EQ(document.toPlainText(), QString::fromLatin1(deep));
+    EXPECT_THROW(richtext::ReadRtfInto(document, deep), richtext::RtfError);
+    EXPECT_TRUE(document.isEmpty());
+}
+
+// A document with every kept format, built as the editor's user would type it.
+std::unique_ptr<QTextDocument> FormattedDocument() {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    QTextCursor cursor(document.get());
+    const auto insert = [&](const QString& text, auto&& change) {
+        QTextCharFormat format;
+        change(format);
+        cursor.insertText(text, format);
+    };
+    insert("Plain č\tř ", [](QTextCharFormat&) {});
+    insert("bold", [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); });
+    insert(" italic", [](QTextCharFormat& f) { f.setFontItalic(true); });
+    insert(" under", [](QTextCharFormat& f) { f.setFontUnderline(true); });
+    insert(" strike", [](QTextCharFormat& f) { f.setFontStrikeOut(true); });
+    QTextBlockFormat centered;
+    centered.setAlignment(Qt::AlignHCenter);
+    centered.setLeftMargin(20);
+    centered.setTextIndent(-10);
+    cursor.insertBlock(centered);
+    insert("Arial 14 blue", [](QTextCharFormat& f) {
+        f.setFontFamilies({"Arial"});
+        f.setFontPointSize(14);
+        f.setForeground(QColor(0, 0, 255));
+    });
+    insert(QString::fromUtf8("Д€😀 {\\} ;") + QChar::LineSeparator + "next line",
+           [](QTextCharFormat& f) {
+               f.setFontFamilies({"Times New Roman"});
+               f.setFontPointSize(10.5);
+               f.setForeground(QColor(10, 200, 30));
+           });
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    cursor.insertBlock(right);
+    cursor.insertBlock(QTextBlockFormat());  // an empty paragraph
+    insert("ÁÉÍÓÚ ďťň\u00a0end", [](QTextCharFormat& f) {
+        f.setFontWeight(QFont::Bold);
+        f.setFontItalic(true);
+        f.setFontUnderline(true);
+        f.setFontStrikeOut(true);
+    });
+    return document;
+}
+
+void ExpectSameContent(const QTextDocument& expected, const QTextDocument& actual) {
+    ASSERT_EQ(actual.toRawText(), expected.toRawText());
+    ASSERT_EQ(actual.blockCount(), expected.blockCount());
+    for (int i = 0; i < expected.blockCount(); ++i) {
+        const QTextBlockFormat want = expected.findBlockByNumber(i).blockFormat();
+        const QTextBlockFormat got = actual.findBlockByNumber(i).blockFormat();
+        EXPECT_EQ(got.alignment() & Qt::AlignHorizontal_Mask,
+                  want.alignment() & Qt::AlignHorizontal_Mask)
+            << "block " << i;
+        EXPECT_EQ(got.leftMargin(), want.leftMargin()) << "block " << i;
+        EXPECT_EQ(got.textIndent(), want.textIndent()) << "block " << i;
+    }
+    const int length = expected.characterCount() - 1;
+    for (int pos = 0; pos < length; ++pos) {
+        if (expected.characterAt(pos) == QChar::ParagraphSeparator) continue;
+        const QFont want = FontAt(expected, pos);
+        const QFont got = FontAt(actual, pos);
+        SCOPED_TRACE(testing::Message() << "character " << pos);
+        EXPECT_EQ(got.family(), want.family());
+        EXPECT_EQ(got.pointSizeF(), want.pointSizeF());
+        EXPECT_EQ(got.bold(), want.bold());
+        EXPECT_EQ(got.italic(), want.italic());
+        EXPECT_EQ(got.underline(), want.underline());
+        EXPECT_EQ(got.strikeOut(), want.strikeOut());
+        EXPECT_EQ(FormatAt(actual, pos).foreground().color(),
+                  FormatAt(expected, pos).foreground().color());
+    }
+}
+
+TEST(DocumentWriter, RoundTripKeepsTextAndFormats) {
+    const std::unique_ptr<QTextDocument> original = FormattedDocument();
+    const std::string rtf = richtext::WriteRtf(*original);
+    std::unique_ptr<QTextDocument> copy(NewDocument());
+    ASSERT_EQ(richtext::ReadDescription(*copy, rtf), ContentKind::Rtf) << rtf;
+    ExpectSameContent(*original, *copy);
+    EXPECT_EQ(richtext::WriteRtf(*copy), rtf);
+}
+
+TEST(DocumentWriter, WritesWindows1250RtfInAscii) {
+    const std::string rtf = richtext::WriteRtf(*FormattedDocument());
+    EXPECT_TRUE(
+        rtf.starts_with("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 "
+                        "MS Sans Serif;}"))
+        << rtf;
+    EXPECT_TRUE(rtf.ends_with("\\par\r\n}"));
+    for (const char* piece :
+         {"\\uc1", "\\'e8", "\\tab ", "\\b bold", "\\u1044?\\'80\\u-10179?\\u-8704?", "\\{\\\\\\}",
+          "\\line ", "\\qc", "\\fs28", "\\fs21", "\\~",
+          "{\\colortbl ;\\red0\\green0\\blue255;\\red10\\green200\\blue30;}"})
+        EXPECT_NE(rtf.find(piece), std::string::npos) << piece << " missing in " << rtf;
+    for (const char c : rtf) EXPECT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << rtf;
+}
+
+TEST(DocumentWriter, EmptyDocumentRoundTrips) {
+    std::unique_ptr<QTextDocument> empty(NewDocument());
+    const std::string rtf = richtext::WriteRtf(*empty);
+    std::unique_ptr<QTextDocument> copy(NewDocument());
+    richtext::ReadRtfInto(*copy, rtf);
+    EXPECT_TRUE(copy->isEmpty());
+    EXPECT_EQ(copy->blockCount(), 1);
+    EXPECT_EQ(richtext::PlainTextUtf8(rtf), "");
+}
+
+TEST(DocumentWriter, ControlsOwnRtfIsStableThroughTheEditor) {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    richtext::ReadRtfInto(*document, ReadSample("richedit.rtf"));
+    const std::string once = richtext::WriteRtf(*document);
+    richtext::ReadRtfInto(*document, once);
+    EXPECT_EQ(richtext::WriteRtf(*document), once);
+    EXPECT_EQ(richtext::PlainTextUtf8(once), richtext::PlainTextUtf8(ReadSample("richedit.rtf")));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
