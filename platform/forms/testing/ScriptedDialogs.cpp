@@ -118,3 +118,7 @@ void PrintTo(const MessageRequest& request, std::ostream* os) {
 }
 
 }  // namespace forms
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}

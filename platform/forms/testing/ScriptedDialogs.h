@@ -8,6 +8,7 @@
 
 #include <QPrinter>
 #include <deque>
+#include <iosfwd>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -63,3 +64,6 @@ class ScriptedDialogs : public Dialogs {
 void PrintTo(const MessageRequest& request, std::ostream* os);
 
 }  // namespace forms
+
+// Readable test output for texts.
+void PrintTo(const QString& text, std::ostream* os);
