@@ -28,34 +28,35 @@ constexpr bool operator==(const Guid& a, const Guid& b) {
 }
 
 // Class and interface identifiers of the engine.
-inline constexpr Guid kClsidDSBase{0x9E8D2FA1, 0x591C, 0x11D0,
-                                   {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
-inline constexpr Guid kIidDSBase{0x9E8D2FA2, 0x591C, 0x11D0,
-                                 {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
-inline constexpr Guid kClsidDSCursor{0x9E8D2FA3, 0x591C, 0x11D0,
-                                     {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
-inline constexpr Guid kIidDSCursor{0x9E8D2FA4, 0x591C, 0x11D0,
-                                   {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
-inline constexpr Guid kIidUnknown{0x00000000, 0x0000, 0x0000,
-                                  {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-inline constexpr Guid kIidClassFactory{0x00000001, 0x0000, 0x0000,
-                                       {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr Guid kClsidDSBase{
+    0x9E8D2FA1, 0x591C, 0x11D0, {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
+inline constexpr Guid kIidDSBase{
+    0x9E8D2FA2, 0x591C, 0x11D0, {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
+inline constexpr Guid kClsidDSCursor{
+    0x9E8D2FA3, 0x591C, 0x11D0, {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
+inline constexpr Guid kIidDSCursor{
+    0x9E8D2FA4, 0x591C, 0x11D0, {0xBF, 0x52, 0x00, 0x20, 0xAF, 0x32, 0xBD, 0x64}};
+inline constexpr Guid kIidUnknown{
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr Guid kIidClassFactory{
+    0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
 using Result = int32_t;
 enum : Result {
     kOk = 0,
-    kNoInterface = 1,       // QueryInterface / CreateInstance: interface not offered
-    kClassNotAvailable = 2, // DllGetClassObject: unknown class
-    kInvalidArgument = 3,   // null pointer, field number out of range, bad definition
-    kOutOfRange = 4,        // position past the records
-    kNoRecord = 5,          // no current record
-    kKeyViolation = 6,      // insert or modify would give two records the same key
-    kBadPacket = 7,         // bytes that are not a packet this engine can read
-    kNoFields = 8,          // a collection needs at least one field
-    kWriteFailed = 9,       // the sink refused bytes
+    kNoInterface = 1,        // QueryInterface / CreateInstance: interface not offered
+    kClassNotAvailable = 2,  // DllGetClassObject: unknown class
+    kInvalidArgument = 3,    // null pointer, field number out of range, bad definition
+    kOutOfRange = 4,         // position past the records
+    kNoRecord = 5,           // no current record
+    kKeyViolation = 6,       // insert or modify would give two records the same key
+    kBadPacket = 7,          // bytes that are not a packet this engine can read
+    kNoFields = 8,           // a collection needs at least one field
+    kWriteFailed = 9,        // the sink refused bytes
     kOutOfMemory = 10,
-    kNotFound = 11,         // a search found nothing (not an error for the caller)
-    kNoKeyField = 12,       // the collection lacks the field named as key
+    kNotFound = 11,        // a search found nothing (not an error for the caller)
+    kNoKeyField = 12,      // the collection lacks the field named as key
+    kRegisterFailed = 13,  // DllRegisterServer: the registration record could not be written
 };
 
 // Field kinds that the store knows; anything else read from a packet is Other and its values are
@@ -87,37 +88,37 @@ enum class PacketForm : int32_t { Binary = 0, Xml = 1 };
 
 // Byte destination for writing a packet; implemented by the caller (a file, a buffer).
 class IByteSink {
-public:
+  public:
     // Returns false when the bytes could not be taken; the engine stops and reports kWriteFailed.
     virtual bool Write(const void* data, size_t size) = 0;
 
-protected:
+  protected:
     ~IByteSink() = default;
 };
 
 class IUnknown {
-public:
+  public:
     virtual Result QueryInterface(const Guid& iid, void** out) = 0;
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
 
-protected:
+  protected:
     ~IUnknown() = default;
 };
 
 class IClassFactory : public IUnknown {
-public:
+  public:
     // `outer` must be null (no aggregation).
     virtual Result CreateInstance(IUnknown* outer, const Guid& iid, void** out) = 0;
     virtual Result LockServer(bool lock) = 0;
 
-protected:
+  protected:
     ~IClassFactory() = default;
 };
 
 // The collection: field definitions and all records, held in key order.
 class IDSBase : public IUnknown {
-public:
+  public:
     // Replaces everything with an empty collection of these fields. kNoFields for count 0.
     virtual Result CreateEmpty(const FieldDesc* fields, uint32_t count) = 0;
 
@@ -143,14 +144,14 @@ public:
 
     virtual const char* LastError() = 0;
 
-protected:
+  protected:
     ~IDSBase() = default;
 };
 
 // A position in a collection, 0-based in key order. Many cursors may look at one base; changes
 // through one are seen by all, and a cursor's position then refers to the changed order.
 class IDSCursor : public IUnknown {
-public:
+  public:
     virtual Result Attach(IDSBase* base) = 0;  // takes a reference to base
 
     virtual uint64_t RecordCount() = 0;
@@ -165,7 +166,8 @@ public:
                                 uint64_t* newPosition) = 0;
 
     // Replaces the record at `position` and returns its new place in key order. With `uniqueKey`,
-    // kKeyViolation when a record other than this one has exactly the same key bytes.
+    // kKeyViolation when a record other than this one has exactly the same key bytes; a record
+    // that keeps its own key (after the cut) never violates and keeps its place.
     virtual Result ModifyRecord(uint64_t position, const FieldValue* values, uint32_t count,
                                 bool uniqueKey, uint64_t* newPosition) = 0;
 
@@ -180,7 +182,7 @@ public:
 
     virtual const char* LastError() = 0;
 
-protected:
+  protected:
     ~IDSCursor() = default;
 };
 

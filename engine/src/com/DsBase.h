@@ -1,0 +1,42 @@
+// The engine's collection object behind IDSBase.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "com/Guard.h"
+#include "midas/dsintf.h"
+#include "order/KeyCollator.h"
+#include "store/Collection.h"
+
+namespace midas::com {
+
+class DsBase final : public IDSBase {
+  public:
+    DsBase();
+
+    Result QueryInterface(const Guid& iid, void** out) override;
+    uint32_t AddRef() override { return refs_.Add(); }
+    uint32_t Release() override;
+
+    Result CreateEmpty(const FieldDesc* fields, uint32_t count) override;
+    Result LoadPacket(const void* data, size_t size) override;
+    Result WritePacket(PacketForm form, IByteSink* sink) override;
+    uint32_t FieldCount() override;
+    Result GetFieldDesc(uint32_t field, FieldDesc* out) override;
+    Result SetKeyField(const char* name) override;
+    uint64_t RecordCount() override { return collection_.Count(); }
+    Result EmptyRecords() override;
+    const char* LastError() override { return lastError_.c_str(); }
+
+    store::Collection& collection() { return collection_; }
+
+  private:
+    ~DsBase() = default;
+
+    RefCount refs_;
+    std::string lastError_;
+    store::Collection collection_;
+};
+
+}  // namespace midas::com

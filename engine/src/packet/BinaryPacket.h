@@ -1,0 +1,21 @@
+// The binary form of a data packet (layout in docs/data-packet.md).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "midas/dsintf.h"
+#include "store/Collection.h"
+
+namespace midas::packet {
+
+inline constexpr uint8_t kSignature[4] = {0x96, 0x19, 0xE0, 0xBD};
+
+// Replaces `target` with the collection in the packet; throws EngineError(kBadPacket) and leaves
+// `target` as it was when the bytes are not a packet this engine can read.
+void ReadBinary(const uint8_t* data, size_t size, store::Collection& target);
+
+// Writes the collection; throws EngineError(kWriteFailed) when the sink refuses bytes.
+void WriteBinary(const store::Collection& collection, IByteSink& sink);
+
+}  // namespace midas::packet

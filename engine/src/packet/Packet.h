@@ -1,0 +1,17 @@
+// Reading and writing a collection as a data packet in either form.
+#pragma once
+
+#include <cstddef>
+
+#include "midas/dsintf.h"
+#include "store/Collection.h"
+
+namespace midas::packet {
+
+// Tells the forms apart by content: the binary signature, or XML text (after an optional byte
+// order mark and white space, a '<'). Throws EngineError(kBadPacket); `target` is then unchanged.
+void Read(const void* data, size_t size, store::Collection& target);
+
+void Write(const store::Collection& collection, PacketForm form, IByteSink& sink);
+
+}  // namespace midas::packet

@@ -1,0 +1,116 @@
+// The collection: field definitions and records, held in key order.
+//
+// Records are kept in their encoded form (RecordCodec): a loaded packet's record area is copied
+// once into one block that the records point into; records written later go to arena chunks. Each
+// record has an order key (KeyCollator) in a second arena, so comparing two records is a byte
+// comparison. Positions are 0-based in key order; records with equal keys follow one another, a
+// new one after those already there.
+//
+// Errors are thrown as EngineError; on any error the collection is unchanged.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "midas/dsintf.h"
+#include "order/KeyCollator.h"
+#include "store/OrderIndex.h"
+#include "store/RecordArena.h"
+#include "store/RecordCodec.h"
+#include "store/Schema.h"
+
+namespace midas::store {
+
+class Collection {
+  public:
+    explicit Collection(std::shared_ptr<const order::KeyCollator> collator);
+
+    // Replaces everything with an empty collection of these fields.
+    void Create(Schema schema);
+
+    // Builds the collection of a packet whose record area (`count` records, already checked by
+    // the reader) is `records`; the bytes are copied into one block.
+    class Loader;
+
+    const Schema& schema() const { return schema_; }
+    const RecordCodec& codec() const { return *codec_; }
+    uint64_t Count() const { return order_.size(); }
+
+    // Orders the records by the named field; -1 for none (records then keep their order).
+    void SetKeyField(int field);
+    int KeyField() const { return keyField_; }
+
+    FieldValue Value(uint64_t position, uint32_t field) const;
+    // The encoded bytes of the record at `position`.
+    std::string_view RecordBytes(uint64_t position) const;
+
+    uint64_t Insert(const FieldValue* values, uint32_t count, bool uniqueKey);
+    uint64_t Modify(uint64_t position, const FieldValue* values, uint32_t count, bool uniqueKey);
+    void Erase(uint64_t position);
+    void Clear();
+
+    bool FindPrefix(std::string_view text, uint64_t* position) const;
+    bool FindExact(std::string_view text, uint64_t* position) const;
+
+    // Calls fn(std::string_view encodedRecord) for every record in key order.
+    template <typename Fn>
+    void ForEach(Fn fn) const {
+        order_.ScanFrom(0, [&](uint64_t, uint32_t id) {
+            fn(std::string_view(reinterpret_cast<const char*>(refs_[id].bytes), refs_[id].length));
+            return true;
+        });
+    }
+
+  private:
+    struct RecordRef {
+        const uint8_t* bytes;
+        uint64_t length;
+        const uint8_t* orderKey;
+        uint32_t orderKeyLength;
+    };
+
+    std::string_view OrderKeyOf(uint32_t id) const {
+        return {reinterpret_cast<const char*>(refs_[id].orderKey), refs_[id].orderKeyLength};
+    }
+    std::string_view KeyOf(const uint8_t* record) const;
+    uint64_t LowerBound(std::string_view orderKey) const;
+    uint64_t UpperBound(std::string_view orderKey) const;
+    void CheckPosition(uint64_t position) const;
+    std::vector<FieldValue> Normalize(const FieldValue* values, uint32_t count) const;
+    RecordRef Store(const std::vector<FieldValue>& values, std::string& scratch);
+    void SetOrderKey(RecordRef& ref, std::string_view key, std::string& scratch);
+    uint32_t NewId(const RecordRef& ref);
+    void Reorder();
+
+    std::shared_ptr<const order::KeyCollator> collator_;
+    Schema schema_;
+    std::unique_ptr<RecordCodec> codec_;
+    int keyField_ = -1;
+    RecordArena records_;
+    RecordArena keys_;
+    std::vector<RecordRef> refs_;  // by id
+    std::vector<uint32_t> freeIds_;
+    OrderIndex order_;
+};
+
+class Collection::Loader {
+  public:
+    Loader(Collection& target, Schema schema, uint64_t count, size_t recordBytes);
+    // Copies the next record (`length` bytes already measured) and returns its copy.
+    void Add(const uint8_t* record, size_t length);
+    // Puts the records into key order and makes them the target's.
+    void Finish();
+
+  private:
+    Collection& target_;
+    Collection built_;
+    uint8_t* block_;
+    size_t used_ = 0;
+    std::string scratch_;
+    bool sorted_ = true;
+};
+
+}  // namespace midas::store

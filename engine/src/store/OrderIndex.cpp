@@ -1,0 +1,76 @@
+#include "store/OrderIndex.h"
+
+#include <algorithm>
+
+namespace midas::store {
+
+size_t OrderIndex::BlockOf(uint64_t position) const {
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), position);
+    return static_cast<size_t>(it - starts_.begin()) - 1;
+}
+
+uint32_t OrderIndex::At(uint64_t position) const {
+    const size_t b = BlockOf(position);
+    return blocks_[b][static_cast<size_t>(position - starts_[b])];
+}
+
+void OrderIndex::Restart(size_t fromBlock) {
+    starts_.resize(blocks_.size());
+    for (size_t b = fromBlock; b < blocks_.size(); ++b)
+        starts_[b] = b == 0 ? 0 : starts_[b - 1] + blocks_[b - 1].size();
+}
+
+void OrderIndex::Insert(uint64_t position, uint32_t id) {
+    if (blocks_.empty()) {
+        blocks_.emplace_back().reserve(kMaxBlock);
+        starts_.assign(1, 0);
+    }
+    const size_t b = position == size_ ? blocks_.size() - 1 : BlockOf(position);
+    std::vector<uint32_t>& block = blocks_[b];
+    block.insert(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]), id);
+    ++size_;
+    if (block.size() <= kMaxBlock) {
+        for (size_t i = b + 1; i < starts_.size(); ++i) ++starts_[i];
+        return;
+    }
+    std::vector<uint32_t> upper(block.begin() + kMaxBlock / 2, block.end());
+    upper.reserve(kMaxBlock);
+    block.resize(kMaxBlock / 2);
+    blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(upper));
+    Restart(b);
+}
+
+void OrderIndex::Erase(uint64_t position) {
+    const size_t b = BlockOf(position);
+    std::vector<uint32_t>& block = blocks_[b];
+    block.erase(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]));
+    --size_;
+    if (block.empty()) {
+        blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
+        Restart(b);
+        return;
+    }
+    for (size_t i = b + 1; i < starts_.size(); ++i) --starts_[i];
+}
+
+void OrderIndex::Assign(const std::vector<uint32_t>& ids) {
+    Clear();
+    constexpr size_t kFill = kMaxBlock * 3 / 4;  // room for inserts before the first split
+    for (size_t at = 0; at < ids.size(); at += kFill) {
+        const size_t end = std::min(ids.size(), at + kFill);
+        auto& block = blocks_.emplace_back();
+        block.reserve(kMaxBlock + 1);
+        block.assign(ids.begin() + static_cast<ptrdiff_t>(at),
+                     ids.begin() + static_cast<ptrdiff_t>(end));
+    }
+    size_ = ids.size();
+    Restart(0);
+}
+
+void OrderIndex::Clear() {
+    blocks_.clear();
+    starts_.clear();
+    size_ = 0;
+}
+
+}  // namespace midas::store

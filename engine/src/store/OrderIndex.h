@@ -1,0 +1,75 @@
+// The records' order: record ids by position, kept in blocks of a few hundred so that inserting or
+// deleting moves at most one block and finding a position costs a binary search over block starts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace midas::store {
+
+class OrderIndex {
+  public:
+    uint64_t size() const { return size_; }
+
+    uint32_t At(uint64_t position) const;
+    void Insert(uint64_t position, uint32_t id);
+    void Erase(uint64_t position);
+    void Assign(const std::vector<uint32_t>& ids);
+    void Clear();
+
+    // First position whose id is not `less` than the target (ids ascending by `less`).
+    template <typename Less>
+    uint64_t LowerBound(Less less) const;
+
+    // Calls fn(position, id) from `position` on while fn returns true.
+    template <typename Fn>
+    void ScanFrom(uint64_t position, Fn fn) const;
+
+  private:
+    static constexpr size_t kMaxBlock = 512;
+
+    size_t BlockOf(uint64_t position) const;
+    void Restart(size_t fromBlock);
+
+    std::vector<std::vector<uint32_t>> blocks_;
+    std::vector<uint64_t> starts_;  // position of each block's first id
+    uint64_t size_ = 0;
+};
+
+template <typename Less>
+uint64_t OrderIndex::LowerBound(Less less) const {
+    // The first block whose last id is not less than the target holds the answer.
+    size_t lo = 0, hi = blocks_.size();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (less(blocks_[mid].back()))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == blocks_.size()) return size_;
+    const std::vector<uint32_t>& block = blocks_[lo];
+    size_t a = 0, b = block.size();
+    while (a < b) {
+        const size_t mid = a + (b - a) / 2;
+        if (less(block[mid]))
+            a = mid + 1;
+        else
+            b = mid;
+    }
+    return starts_[lo] + a;
+}
+
+template <typename Fn>
+void OrderIndex::ScanFrom(uint64_t position, Fn fn) const {
+    if (position >= size_) return;
+    for (size_t b = BlockOf(position); b < blocks_.size(); ++b) {
+        const std::vector<uint32_t>& block = blocks_[b];
+        for (size_t i = static_cast<size_t>(position - starts_[b]); i < block.size(); ++i)
+            if (!fn(starts_[b] + i, block[i])) return;
+        position = starts_[b] + block.size();
+    }
+}
+
+}  // namespace midas::store

@@ -1,0 +1,31 @@
+// Bytes that live as long as the collection: the record area of a loaded packet (one block) and
+// chunks for records and order keys written later. Nothing is freed one by one; a replaced record
+// leaves its old bytes behind until the collection is emptied or loaded again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace midas::store {
+
+class RecordArena {
+  public:
+    // Room for `size` bytes, valid until Clear().
+    uint8_t* Allocate(size_t size);
+
+    // A block of `size` bytes of its own (the record area of a packet being loaded).
+    uint8_t* AllocateBlock(size_t size);
+
+    void Clear();
+
+  private:
+    static constexpr size_t kChunkSize = size_t{1} << 20;
+
+    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    uint8_t* cursor_ = nullptr;
+    size_t left_ = 0;
+};
+
+}  // namespace midas::store

@@ -1,0 +1,38 @@
+// Shared test data: the built-in fields, their empty packet as the byte table gives it, a sample
+// entry, and a sink that collects bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "midas/dsintf.h"
+
+namespace enginetest {
+
+std::vector<midas::FieldDesc> BuiltInFields();
+
+// The 130 bytes of the built-in empty collection, spelled out independently of the writer.
+std::string BuiltInEmptyPacket();
+
+// A key of exactly 40 Windows-1250 characters, an RTF description with formatting, and a picture
+// value (8-byte header, then a 2x2 bitmap file).
+struct SampleEntry {
+    std::string key, rtf, picture;
+};
+SampleEntry Sample();
+
+midas::FieldValue Bytes(const std::string& s);
+midas::FieldValue Null();
+std::string AsString(const midas::FieldValue& v);
+
+class StringSink : public midas::IByteSink {
+  public:
+    bool Write(const void* data, size_t size) override {
+        bytes.append(static_cast<const char*>(data), size);
+        return true;
+    }
+    std::string bytes;
+};
+
+}  // namespace enginetest
