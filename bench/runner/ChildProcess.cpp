@@ -1,11 +1,14 @@
 #include "ChildProcess.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -33,7 +36,7 @@ std::string describe(const std::vector<std::string>& args) {
 
 }  // namespace
 
-Figures runChild(const std::vector<std::string>& args) {
+Figures runChild(const std::vector<std::string>& args, double timeLimit) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe: " + std::string(strerror(errno)));
@@ -57,9 +60,22 @@ Figures runChild(const std::vector<std::string>& args) {
         throw std::runtime_error("cannot start the runner again: " + std::string(strerror(rc)));
     }
 
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeLimit);
     std::string text;
     char chunk[4096];
+    bool timedOut = false;
     for (;;) {
+        if (timeLimit > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{out[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+                ::kill(pid, SIGKILL);
+                timedOut = true;
+                break;
+            }
+        }
         const ssize_t n = ::read(out[0], chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -70,6 +86,9 @@ Figures runChild(const std::vector<std::string>& args) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (timedOut)
+        throw ChildTimedOut("stopped after " + std::to_string(static_cast<int>(timeLimit)) +
+                            " s: " + describe(args));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("measurement failed: " + describe(args));
     return parse(text);

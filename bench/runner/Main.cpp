@@ -3,7 +3,7 @@
 // one Markdown table with the targets.
 //
 //   zb_bench_table [--sizes 10000,100000,1000000] [--data DIR] [--reps N] [--posts N]
-//                  [--no-cold] [--keep] [--out FILE]
+//                  [--no-cold] [--keep] [--generate-limit SECONDS] [--out FILE]
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -38,15 +38,18 @@ struct Options {
     bool cold = true;
     bool keep = false;
     std::string out;
+    double generateLimit = 600;  // seconds for building one collection by Append/Post
 };
 
 // Average bytes an entry takes in a .cds or SQLite file, with room to spare.
 constexpr double kBytesPerEntry = 2400;
 
 [[noreturn]] void usage(const std::string& why) {
-    throw std::invalid_argument(why +
-                                "\nusage: zb_bench_table [--sizes N,N,...] [--data DIR] "
-                                "[--reps N] [--posts N] [--no-cold] [--keep] [--out FILE]");
+    throw std::invalid_argument(
+        why +
+        "\nusage: zb_bench_table [--sizes N,N,...] [--data DIR] "
+        "[--reps N] [--posts N] [--no-cold] [--keep] [--generate-limit SECONDS] "
+        "[--out FILE]");
 }
 
 size_t positive(const std::string& text) {
@@ -81,6 +84,8 @@ Options parseOptions(int argc, char** argv) {
             o.cold = false;
         } else if (arg == "--keep") {
             o.keep = true;
+        } else if (arg == "--generate-limit") {
+            o.generateLimit = static_cast<double>(positive(value()));
         } else if (arg == "--out") {
             o.out = value();
         } else {
@@ -108,6 +113,13 @@ std::string machine() {
     if (meminfo >> name >> kilobytes && name == "MemTotal:")
         memory = std::to_string(static_cast<int>(kilobytes / 1024 / 1024 + 0.5)) + " GiB";
     return std::to_string(std::thread::hardware_concurrency()) + " cores (" + cpu + "), " + memory;
+}
+
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 bool dropCaches() {
@@ -170,7 +182,7 @@ SizeResult measureSize(const Options& o, size_t n, bool cold) {
     r.entries = n;
 
     progress(n, "generating the collection through the store (Append/Post, SaveToFile)");
-    const Figures generated = runChild({"generate", count, cds});
+    const Figures generated = runChild({"generate", count, cds}, o.generateLimit);
     r.fileBytes = figure(generated, "file_bytes");
     r.postAllSeconds = figure(generated, "post_all_s");
 
@@ -228,6 +240,7 @@ int run(int argc, char** argv) {
     info.repetitions = o.reps;
     info.posts = o.posts;
     info.coldPossible = o.cold && dropCaches();
+    info.loadBefore = loadAverage();
     std::cerr << "data folder " << o.data << ": " << static_cast<int>(freeBytes(o.data) / 1e9)
               << " GB free\n";
 
@@ -241,8 +254,17 @@ int run(int argc, char** argv) {
             std::cerr << "skipped: " << info.skipped.back() << "\n";
             continue;
         }
-        results.push_back(measureSize(o, n, info.coldPossible));
+        try {
+            results.push_back(measureSize(o, n, info.coldPossible));
+        } catch (const ChildTimedOut& e) {
+            info.skipped.push_back(std::to_string(n) + " entries: building the collection " +
+                                   e.what());
+            std::cerr << "skipped: " << info.skipped.back() << "\n";
+            continue;
+        }
+        checkSane(results.back());
     }
+    info.loadAfter = loadAverage();
     const std::string report = formatReport(info, results);
     std::cout << report;
     if (!o.out.empty()) {

@@ -1,7 +1,10 @@
 #include "Results.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 namespace bench {
 
@@ -73,7 +76,40 @@ Row sidesRow(const std::string& measure, const SizeResult& r, const Sides& s, do
             verdict(s.ours < s.sqlite) + "; " + verdict(byRaw <= rawAim)};
 }
 
+void requirePositive(const char* what, double value, size_t entries) {
+    if (!(value > 0) || !std::isfinite(value))
+        throw std::runtime_error(std::string(what) + " is " + std::to_string(value) + " at " +
+                                 std::to_string(entries) + " entries");
+}
+
 }  // namespace
+
+void checkSane(const SizeResult& r) {
+    const std::pair<const char*, double> figures[] = {
+        {"the .cds file size", r.fileBytes},
+        {"the SQLite file size", r.sqliteFileBytes},
+        {"building by Append/Post", r.postAllSeconds},
+        {"our warm load", r.loadWarm.ours},
+        {"SQLite's warm load", r.loadWarm.sqlite},
+        {"the raw warm read", r.loadWarm.raw},
+        {"our save", r.save.ours},
+        {"SQLite's save", r.save.sqlite},
+        {"the raw write", r.save.raw},
+        {"the memory growth after a load", r.rssGrowthBytes},
+        {"the post median", r.postMedian},
+        {"the worst key search", r.searchWorstMedian},
+        {"the number of entries checked", r.checkedEntries},
+    };
+    for (const auto& [what, value] : figures) requirePositive(what, value, r.entries);
+    if (r.loadCold) {
+        requirePositive("our cold load", r.loadCold->ours, r.entries);
+        requirePositive("SQLite's cold load", r.loadCold->sqlite, r.entries);
+        requirePositive("the raw cold read", r.loadCold->raw, r.entries);
+    }
+    if (r.postP99 < r.postMedian || r.postMax < r.postP99)
+        throw std::runtime_error("post figures out of order");
+    if (r.searchByCase.empty()) throw std::runtime_error("no key search figures");
+}
 
 bool allTargetsMet(const std::vector<SizeResult>& results) {
     for (const SizeResult& r : results) {
@@ -117,7 +153,9 @@ std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& res
             << row.sqlite << " | " << row.raw << " | " << row.oursBySqlite << " | " << row.oursByRaw
             << " | " << row.target << " | " << row.result << " |\n";
 
-    out << "\nMachine: " << info.machine << "; SQLite " << info.sqliteVersion << ".\n"
+    out << "\nMachine: " << info.machine << "; SQLite " << info.sqliteVersion
+        << ". Load average (1, 5, 15 min) before the run " << info.loadBefore << ", after "
+        << info.loadAfter << ".\n"
         << "Load and save: median of " << info.repetitions
         << " runs, each in a fresh process; warm cache means the file was read just before; "
         << (info.coldPossible ? "cold cache means the page cache was dropped before each run.\n"

@@ -37,11 +37,16 @@ struct RunInfo {
     size_t repetitions = 0;
     size_t posts = 0;
     bool coldPossible = false;
-    std::vector<std::string> skipped;  // sizes left out, with the reason
+    std::string loadBefore, loadAfter;  // /proc/loadavg: other work on the machine skews figures
+    std::vector<std::string> skipped;   // sizes left out, with the reason
 };
 
 // The whole report in Markdown: one table of figures, ratios and PASS/MISS, then the details.
 std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& results);
+
+// Throws when a figure cannot be right (a time that is not positive, an empty file, no memory
+// growth after a load, nothing checked): the runner then fails instead of printing it.
+void checkSane(const SizeResult& result);
 
 // Whether every target was met (the aims included).
 bool allTargetsMet(const std::vector<SizeResult>& results);
