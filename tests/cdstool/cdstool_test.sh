@@ -1,0 +1,113 @@
+#!/bin/bash
+# Runs cdstool the way a user would and checks outputs, files and exit statuses.
+# Usage: cdstool_test.sh PATH/TO/cdstool
+set -u
+CDSTOOL=$(realpath "${1:?path to cdstool}")
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+# A private registry: the engine registers itself there, never in the user's.
+export XDG_DATA_HOME="$WORK/xdg"
+cd "$WORK" || exit 1
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect STATUS COMMAND...: runs cdstool, keeps stdout in $out and stderr in $err.
+expect() {
+    local want=$1
+    shift
+    "$CDSTOOL" "$@" >"$WORK/out" 2>"$WORK/err"
+    local got=$?
+    out=$(tr -d '\000' <"$WORK/out")
+    err=$(cat "$WORK/err")
+    [ "$got" = "$want" ] || fail "cdstool $* exited $got, expected $want (stderr: $err)"
+}
+same() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
+contains() { [[ "$1" == *"$2"* ]] || fail "$3: [$1] lacks [$2]"; }
+
+# A 1x1 bitmap, a PNG signature and an RTF description.
+printf 'BM:\0\0\0\0\0\0006\0\0\0(\0\0\0\001\0\0\0\001\0\0\0\001\0\030\0\0\0\0\0\004\0\0\0\023\013\0\0\023\013\0\0\0\0\0\0\0\0\0\0\0\200\377\0' >pixel.bmp
+printf '\211PNG\r\n\032\n' >picture.png
+printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Prvn\\'"'"'ed \\b tu\\'"'"'e8n\\'"'"'fd\\b0  text\\par}' >desc.rtf
+
+# new, info
+expect 0 new keys.cds
+same "$(stat -c %s keys.cds)" 130 "size of a new collection"
+expect 1 new keys.cds
+contains "$err" "already exists" "new over an existing file"
+expect 0 info keys.cds
+same "$out" $'form: binary\nfield: Kluce String 40\nfield: Pokecy FormattedMemo 0\nfield: Obrazky Graphic 0\nrecords: 0' "info"
+
+# add, keys, equal keys, letter case, keys that cannot be held
+expect 0 add keys.cds "Žlutý kůň" --rtf desc.rtf --picture pixel.bmp
+expect 0 add keys.cds abc
+expect 0 add keys.cds ABC
+expect 0 add keys.cds Bod
+expect 1 add keys.cds abc
+contains "$err" "cdsZB: " "equal key message"
+expect 1 add keys.cds "日本"
+contains "$err" "Windows-1250" "key outside the code page"
+expect 1 add keys.cds pic --picture picture.png
+same "$err" "Bitmap image is not valid" "non-bitmap picture"
+expect 1 add keys.cds nofile --rtf missing.rtf
+same "$err" "Cannot open file missing.rtf" "missing RTF file"
+expect 0 keys keys.cds
+same "$(echo "$out" | wc -l)" 4 "record count after refused adds"
+same "$(echo "$out" | sed -n 4p)" "Žlutý kůň" "Czech key sorts last and comes back as UTF-8"
+contains "$out" "abc" "keys"
+contains "$out" "ABC" "keys"
+
+# find
+expect 0 find keys.cds "žl"
+same "$out" "Žlutý kůň" "case-insensitive prefix search"
+expect 1 find keys.cds "x"
+same "$out" "" "find without a match prints no key"
+
+# get
+expect 0 get keys.cds "Žlutý kůň" --rtf
+cmp -s out desc.rtf || fail "get --rtf is not the RTF given"
+expect 0 get keys.cds "Žlutý kůň" --picture
+cmp -s out pixel.bmp || fail "get --picture is not the bitmap given"
+expect 0 get keys.cds "Žlutý kůň" --text
+same "$out" "První tučný text" "plain text of the description"
+expect 1 get keys.cds nobody --rtf
+
+# set, delete, convert, empty
+expect 0 set keys.cds "Žlutý kůň" --key "Zebra" --no-picture
+expect 1 get keys.cds Zebra --picture
+contains "$err" "no picture" "picture removed"
+expect 0 get keys.cds Zebra --rtf
+cmp -s out desc.rtf || fail "set kept the description"
+expect 1 set keys.cds Zebra --key abc
+expect 0 delete keys.cds Bod
+expect 0 convert keys.cds keys.XML
+same "$(head -c 5 keys.XML)" "<?xml" "XML form for .XML"
+expect 0 keys keys.XML
+same "$out" "$("$CDSTOOL" keys keys.cds)" "XML and binary hold the same keys"
+expect 0 empty keys.cds
+expect 0 info keys.cds
+contains "$out" "records: 0" "empty"
+expect 0 info keys.XML
+contains "$out" "form: xml" "info of the XML form"
+
+# errors of the store and of usage
+expect 1 info missing.cds
+same "$err" "Cannot open file missing.cds" "missing file"
+printf 'garbage' >bad.cds
+expect 1 keys bad.cds
+contains "$err" "cdsZB: " "unreadable file"
+same "$(cat bad.cds)" "garbage" "an unreadable file is left alone"
+expect 1 convert keys.cds "$WORK/no/such/folder/x.cds"
+same "$err" "Cannot create file $WORK/no/such/folder/x.cds" "save into a missing folder"
+expect 2
+expect 2 frobnicate keys.cds
+expect 2 get keys.cds abc
+expect 2 get keys.cds abc --rtf --text
+expect 2 set keys.cds abc --picture pixel.bmp --no-picture
+expect 2 keys
+contains "$err" "usage: cdstool" "usage text"
+expect 0 --help
+contains "$out" "convert IN OUT" "help"
+
+[ "$failures" = 0 ] && echo "cdstool: all cases passed"
+exit $((failures > 0))

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "db/DbError.h"
+#include "db/EngineLoader.h"
+#include "registry/Registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dbtest::TempDir;
+
+enum class Key1 { Missing, NamesElsewhere, NamesMissingFile, WrongType };
+enum class Expect { Elsewhere, ProgramFolder, Error };
+
+struct LoaderCase {
+    const char* name;
+    Key1 key1;
+    bool key2NamesElsewhere;
+    bool copyInProgramFolder;
+    Expect expect;
+};
+
+class EngineLoaderTest : public ::testing::TestWithParam<LoaderCase> {
+  protected:
+    EngineLoaderTest() {
+        fs::create_directories(elsewhere());
+        fs::create_directories(program());
+        fs::copy_file(dbtest::BuiltEngine(), elsewhere() / "MIDAS.DLL");
+    }
+    fs::path elsewhere() const { return dir_ / "elsewhere"; }
+    fs::path program() const { return dir_ / "program"; }
+    // The default root, so that the program folder copy's self-registration lands where we read.
+    fs::path root() const { return registry::Registry::DefaultRoot(); }
+
+    TempDir dir_;
+};
+
+TEST_P(EngineLoaderTest, FindsTheEngineThroughKeyOne) {
+    const LoaderCase& c = GetParam();
+    fs::remove_all(root());
+    registry::Registry reg(root());
+    const std::string other = (elsewhere() / "MIDAS.DLL").string();
+    switch (c.key1) {
+        case Key1::Missing:
+            break;
+        case Key1::NamesElsewhere:
+            reg.WriteDefaultValue(registry::kEngineKeys[0], other);
+            break;
+        case Key1::NamesMissingFile:
+            reg.WriteDefaultValue(registry::kEngineKeys[0], (dir_ / "gone/MIDAS.DLL").string());
+            break;
+        case Key1::WrongType:
+            reg.WriteDefaultValueRaw(registry::kEngineKeys[0], registry::ValueType::DWord,
+                                     std::string("\x01\x00\x00\x00", 4));
+            break;
+    }
+    if (c.key2NamesElsewhere) reg.WriteDefaultValue(registry::kEngineKeys[1], other);
+    if (c.copyInProgramFolder) fs::copy_file(dbtest::BuiltEngine(), program() / "MIDAS.DLL");
+
+    db::EngineLoader loader(root(), program());
+    if (c.expect == Expect::Error) {
+        try {
+            loader.CreateBase();
+            ADD_FAILURE() << "loaded " << loader.LoadedFile();
+        } catch (const db::DbError& e) {
+            EXPECT_STREQ(e.what(), "Error loading MIDAS.DLL");
+        }
+        EXPECT_FALSE(loader.IsLoaded());
+        return;
+    }
+    auto base = loader.CreateBase();
+    ASSERT_TRUE(base);
+    EXPECT_TRUE(loader.CreateCursor());
+    const fs::path expected =
+        c.expect == Expect::Elsewhere ? elsewhere() / "MIDAS.DLL" : program() / "MIDAS.DLL";
+    EXPECT_EQ(fs::canonical(loader.LoadedFile()), fs::canonical(expected));
+    if (c.key1 != Key1::NamesElsewhere) {
+        // The program folder's copy registered itself before it was loaded.
+        EXPECT_EQ(fs::canonical(reg.ReadDefaultValue(registry::kEngineKeys[0])),
+                  fs::canonical(expected));
+        for (const char* key : registry::kEngineKeys)
+            EXPECT_FALSE(reg.ReadDefaultValue(key).empty()) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RegistrationCases, EngineLoaderTest,
+    ::testing::Values(
+        LoaderCase{"key1_names_a_library_elsewhere", Key1::NamesElsewhere, false, true,
+                   Expect::Elsewhere},
+        LoaderCase{"key1_missing_copy_beside_program", Key1::Missing, false, true,
+                   Expect::ProgramFolder},
+        LoaderCase{"key1_names_missing_file_despite_copy_beside", Key1::NamesMissingFile, false,
+                   true, Expect::Error},
+        LoaderCase{"only_key2_registered", Key1::Missing, true, true, Expect::ProgramFolder},
+        LoaderCase{"key1_of_wrong_type", Key1::WrongType, false, true, Expect::ProgramFolder},
+        LoaderCase{"nothing_registered_nothing_beside", Key1::Missing, true, false, Expect::Error}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineLoader, NeverLoadsFromTheCurrentFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "cwd");
+    fs::create_directories(dir / "program");
+    fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "MIDAS.DLL");
+    const fs::path before = fs::current_path();
+    fs::current_path(dir / "cwd");
+    db::EngineLoader loader(dir / "registry", dir / "program");
+    EXPECT_THROW(loader.Load(), db::DbError);
+    fs::current_path(before);
+}
+
+TEST(EngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
+    TempDir dir;
+    registry::Registry reg(dir / "registry");
+    reg.WriteDefaultValue(registry::kEngineKeys[0], (dir / "gone/MIDAS.DLL").string());
+    db::EngineLoader loader(dir / "registry", dir / "program");
+    EXPECT_THROW(loader.Load(), db::DbError);
+
+    // The repair: key 1 now names a usable copy, and the next need loads it.
+    reg.WriteDefaultValue(registry::kEngineKeys[0], dbtest::BuiltEngine().string());
+    loader.Load();
+    ASSERT_TRUE(loader.IsLoaded());
+    const std::string loaded = loader.LoadedName();
+
+    reg.WriteDefaultValue(registry::kEngineKeys[0], (dir / "gone/MIDAS.DLL").string());
+    EXPECT_TRUE(loader.CreateBase());
+    EXPECT_EQ(loader.LoadedName(), loaded);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "TestSupport.h"
+#include "db/ClientDataSet.h"
+#include "db/DbError.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveTest : public ::testing::Test, public dbtest::EngineFixture {
+  protected:
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir().path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// Writes beyond `limit` bytes fail (EFBIG) while it lives: a disk that fills up mid-save.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = old_;
+        r.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit old_{};
+    sighandler_t oldHandler_;
+};
+
+TEST_F(SaveTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
+    const auto file = dir() / "keys.cds";
+    dbtest::WriteFile(file, "old content");
+    fs::permissions(file, fs::perms(0640));
+    auto store = OpenStore({"a", "b"});
+    store->MoveTo(1);
+    store->SaveToFile(file.string());
+    EXPECT_EQ((fs::status(file).permissions() & fs::perms::all), fs::perms(0640));
+    EXPECT_EQ(Entries(), std::vector<std::string>({"keys.cds", "registry"}));
+    auto loaded = OpenStore();
+    loaded->LoadFromFile(file.string());
+    EXPECT_EQ(dbtest::Keys(*loaded), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(store->State(), db::DataSetState::Browse);
+    EXPECT_EQ(dbtest::CurrentKey(*store), "b");  // same current record after the save
+}
+
+TEST_F(SaveTest, RefusesToReplaceAReadOnlyFile) {
+    const auto file = dir() / "locked.cds";
+    dbtest::WriteFile(file, "precious");
+    fs::permissions(file, fs::perms(0444));
+    auto store = OpenStore({"a"});
+    try {
+        store->SaveToFile(file.string());
+        FAIL() << "saved";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.what(), "Cannot create file " + file.string());
+    }
+    EXPECT_EQ(dbtest::ReadFile(file), "precious");
+}
+
+TEST_F(SaveTest, AWriteThatDoesNotCompleteLeavesTheOldFile) {
+    const auto file = dir() / "big.cds";
+    auto store = OpenStore({"a"});
+    store->SaveToFile(file.string());
+    const std::string old = dbtest::ReadFile(file);
+    dbtest::AddRecord(*store, "b", std::string(200000, 'x'));
+    {
+        FileSizeLimit limit(64 * 1024);
+        try {
+            store->SaveToFile(file.string());
+            FAIL() << "saved past the limit";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::WriteFailed) << e.what();
+            EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos);
+        }
+    }
+    EXPECT_EQ(dbtest::ReadFile(file), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>({"big.cds", "registry"}));
+    EXPECT_EQ(store->RecordCount(), 2);  // the collection in memory is untouched
+}
+
+TEST_F(SaveTest, AFullDeviceWrittenInPlaceIsAnError) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    auto store = OpenStore({"a"});
+    EXPECT_THROW(store->SaveToFile("/dev/full"), db::DbError);
+}
+
+TEST_F(SaveTest, AFailedPendingPostLeavesTheFileUntouched) {
+    const auto file = dir() / "keys.cds";
+    auto store = OpenStore({"a"});
+    store->SaveToFile(file.string());
+    const std::string old = dbtest::ReadFile(file);
+    store->Append();
+    store->FieldByName("Kluce").SetAsString("a");
+    EXPECT_THROW(store->SaveToFile(file.string()), db::DbError);
+    EXPECT_EQ(store->State(), db::DataSetState::Insert);
+    EXPECT_EQ(dbtest::ReadFile(file), old);
+}
+
+}  // namespace
