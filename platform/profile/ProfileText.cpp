@@ -128,6 +128,13 @@ std::optional<int> ParseDecimal(std::string_view text) {
     return static_cast<int>(value);
 }
 
+// What must follow `text` so that a new line can begin after it. A CR at the very end already
+// ends the last line for reading, so only the LF is added to it.
+std::string_view EndOfLastLine(std::string_view text, std::string_view eol) {
+    if (text.empty() || text.back() == '\n') return {};
+    return text.back() == '\r' ? "\n" : eol;
+}
+
 }  // namespace
 
 std::optional<std::string> FindValue(std::string_view content, std::string_view section,
@@ -171,15 +178,16 @@ std::string SetValue(std::string_view content, std::string_view section, std::st
         result.append(keyName).append("=").append(value);
         result.append(content.substr(keyLine->end));
     } else if (sectionLast) {
-        const bool terminated = sectionLast->next > sectionLast->end;
-        result.append(content.substr(0, sectionLast->next));
-        if (!terminated) result.append(eol);
+        const std::string_view before = content.substr(0, sectionLast->next);
+        const bool terminated = before.back() == '\n';
+        result.append(before);
+        result.append(EndOfLastLine(before, eol));
         result.append(key).append("=").append(value);
         if (terminated) result.append(eol);
         result.append(content.substr(sectionLast->next));
     } else {
         result.append(content);
-        if (!content.empty() && content.back() != '\n') result.append(eol);
+        result.append(EndOfLastLine(content, eol));
         result.append("[").append(section).append("]").append(eol);
         result.append(key).append("=").append(value).append(eol);
     }

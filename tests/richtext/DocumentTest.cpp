@@ -46,12 +46,17 @@ QTextDocument* NewDocument() {
     return document;
 }
 
-class ViewText : public testing::TestWithParam<std::string> {};
+struct ViewCase {
+    const char* name;
+    std::string bytes;  // "sample:<file>" for a sample file
+};
+
+class ViewText : public testing::TestWithParam<ViewCase> {};
 
 // Search positions come from the extractor and select text in the view: the two must agree.
 TEST_P(ViewText, EqualsTheExtractorsText) {
-    const std::string bytes =
-        GetParam().starts_with("sample:") ? ReadSample(GetParam().substr(7)) : GetParam();
+    const std::string& param = GetParam().bytes;
+    const std::string bytes = param.starts_with("sample:") ? ReadSample(param.substr(7)) : param;
     QTextDocument document;
     richtext::ReadDescription(document, bytes);
     EXPECT_EQ(document.toPlainText(), PlainTextOf(bytes));
@@ -59,12 +64,19 @@ TEST_P(ViewText, EqualsTheExtractorsText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, ViewText,
-    testing::Values("sample:richedit.rtf", "sample:unicode.rtf", "sample:destinations.rtf",
-                    "sample:codepages.rtf", "sample:special.rtf", "sample:plain-cp1250.txt",
-                    "sample:truncated.rtf", "sample:empty-last-paragraph.rtf",
-                    "sample:text-after-end.rtf", "", "{\\rtf1}", "{\\rtf1\\par\\par\\par}",
-                    "{\\rtf1 a\\'0d\\'0ab\\u8233?c\\u8232?d\\'a0e\\u65020?}", "a\r\n\r\nb\rc\n",
-                    std::string("{\\rtf1") + std::string(2000, '{')));
+    testing::Values(
+        ViewCase{"RichEdit", "sample:richedit.rtf"}, ViewCase{"Unicode", "sample:unicode.rtf"},
+        ViewCase{"Destinations", "sample:destinations.rtf"},
+        ViewCase{"CodePages", "sample:codepages.rtf"}, ViewCase{"Special", "sample:special.rtf"},
+        ViewCase{"PlainText", "sample:plain-cp1250.txt"},
+        ViewCase{"Truncated", "sample:truncated.rtf"},
+        ViewCase{"EmptyLastParagraph", "sample:empty-last-paragraph.rtf"},
+        ViewCase{"TextAfterEnd", "sample:text-after-end.rtf"}, ViewCase{"Empty", ""},
+        ViewCase{"EmptyRtf", "{\\rtf1}"}, ViewCase{"OnlyParagraphMarks", "{\\rtf1\\par\\par\\par}"},
+        ViewCase{"BreakCharactersInText", "{\\rtf1 a\\'0d\\'0ab\\u8233?c\\u8232?d\\'a0e\\u65020?}"},
+        ViewCase{"PlainLineEnds", "a\r\n\r\nb\rc\n"},
+        ViewCase{"TooDeep", std::string("{\\rtf1") + std::string(2000, '{')}),
+    [](const testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
 TEST(DocumentReader, GivesTheFormatsOfTheRuns) {
     std::unique_ptr<QTextDocument> document(NewDocument());
