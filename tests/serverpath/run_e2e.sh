@@ -1,0 +1,18 @@
+#!/bin/bash
+# Runs the serverpath journey in its own X server and D-Bus session (for the accessibility bus).
+# Usage: run_e2e.sh --tool PATH --engine PATH [--cdstool PATH] [--screenshots DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+missing=()
+for tool in xvfb-run dbus-run-session xdotool xwininfo import; do
+    command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[ -x /usr/libexec/at-spi-bus-launcher ] || missing+=("at-spi-bus-launcher (at-spi2-core)")
+# The system Python carries the D-Bus bindings.
+/usr/bin/python3 -c 'import dbus' 2>/dev/null || missing+=("python3-dbus")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "serverpath journey cannot run, missing: ${missing[*]}" >&2
+    exit 1
+fi
+exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+    dbus-run-session -- /usr/bin/python3 "$here/e2e_serverpath.py" "$@"
