@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "DataLink.h"
 #include "SafeFile.h"
@@ -128,6 +129,13 @@ std::string ReadWholeFile(const std::string& name) {
     }
     ::close(fd);
     return bytes;
+}
+
+// Identifies a file however it is named (links, relative names); the name itself when missing.
+std::string SameFileKey(const std::string& name) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(name, ec);
+    return ec ? name : canonical.string();
 }
 
 }  // namespace
@@ -340,8 +348,27 @@ void ClientDataSet::CreateDataSet() {
 void ClientDataSet::LoadFromFile(const std::string& fileName) {
     Close();
     std::string bytes = ReadWholeFile(fileName);
-    if (!bytes.empty()) snapshot_ = std::move(bytes);
-    Open();
+    const bool hasContent = !bytes.empty();
+    if (hasContent) snapshot_ = std::move(bytes);
+    try {
+        Open();
+    } catch (const DbError& e) {
+        const bool unreadable =
+            e.code() == ErrorCode::BadPacket || e.code() == ErrorCode::FieldNotFound;
+        if (hasContent && unreadable) unreadableFile_ = SameFileKey(fileName);
+        throw;
+    }
+}
+
+void ClientDataSet::KeepUnreadableFile(const std::string& fileName) {
+    if (unreadableFile_.empty() || SameFileKey(fileName) != unreadableFile_) return;
+    std::error_code ec;
+    if (std::filesystem::file_size(fileName, ec) > 0 && !ec) {
+        std::filesystem::copy_file(fileName, fileName + ".bak",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + fileName + ".bak");
+    }
 }
 
 std::string ClientDataSet::SaveToBytes(midas::PacketForm form) {
@@ -356,6 +383,7 @@ std::string ClientDataSet::SaveToBytes(midas::PacketForm form) {
 void ClientDataSet::SaveToFile(const std::string& fileName) {
     if (!Active()) return;
     ResolvePending();
+    KeepUnreadableFile(fileName);
     SafeFileWriter file(fileName);
     FileSink sink(file);
     const auto form = EndsWithXml(fileName) ? midas::PacketForm::Xml : midas::PacketForm::Binary;
@@ -363,6 +391,8 @@ void ClientDataSet::SaveToFile(const std::string& fileName) {
     // A refused write is reported by Commit with the system's reason.
     if (r != midas::kOk && r != midas::kWriteFailed) ThrowEngine(r, base_->LastError());
     file.Commit();
+    if (!unreadableFile_.empty() && SameFileKey(fileName) == unreadableFile_)
+        unreadableFile_.clear();
 }
 
 // --- records ---

@@ -73,6 +73,8 @@ class ClientDataSet {
     // Closes, reads the whole file and opens with it. "Cannot open file %s" (store stays closed
     // with its snapshot); a zero-length file reopens the snapshot; other content replaces the
     // snapshot, also when it cannot be read.
+    // A file whose content could not be read is remembered: the first save over it copies it to
+    // "<name>.bak" before replacing it, so that nothing unreadable is silently lost.
     void LoadFromFile(const std::string& fileName);
     // Resolves a pending change and writes the whole collection as one packet: the XML form when
     // the name ends in ".xml" (any case), else the binary form. A closed store writes nothing.
@@ -146,6 +148,7 @@ class ClientDataSet {
     void BeginInsert();
     void SetState(DataSetState state);
     void NotifyAfterScroll();
+    void KeepUnreadableFile(const std::string& fileName);
     template <class F>
     void ForEachLink(F&& f);
     void UpdateLinks();
@@ -168,6 +171,7 @@ class ClientDataSet {
     int64_t current_ = -1;
     bool eof_ = true;
     std::unique_ptr<Buffer> buffer_;
+    std::string unreadableFile_;  // the last file whose content failed to open
 };
 
 }  // namespace db

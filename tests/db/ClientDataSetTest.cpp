@@ -16,9 +16,9 @@ using dbtest::CurrentKey;
 using dbtest::Keys;
 using Strings = std::vector<std::string>;
 
-class StoreTest : public ::testing::Test, public dbtest::EngineFixture {};
+class DbStoreTest : public ::testing::Test, public dbtest::EngineFixture {};
 
-TEST_F(StoreTest, OpensTheBuiltInEmptyCollection) {
+TEST_F(DbStoreTest, OpensTheBuiltInEmptyCollection) {
     auto store = OpenStore();
     EXPECT_TRUE(store->Active());
     EXPECT_EQ(store->State(), DataSetState::Browse);
@@ -37,7 +37,7 @@ TEST_F(StoreTest, OpensTheBuiltInEmptyCollection) {
     EXPECT_EQ(store->SaveToBytes(midas::PacketForm::Binary), ClientDataSet::BuiltInEmptyPacket());
 }
 
-TEST_F(StoreTest, KeepsKeyOrderAndTellsCaseApart) {
+TEST_F(DbStoreTest, KeepsKeyOrderAndTellsCaseApart) {
     auto store = OpenStore({"b", "ABC", "a"});
     AddRecord(*store, "abc");  // differs from ABC in letter case only
     const Strings keys = Keys(*store);
@@ -50,7 +50,7 @@ TEST_F(StoreTest, KeepsKeyOrderAndTellsCaseApart) {
     EXPECT_EQ(CurrentKey(*store), "abc");  // a posted record stays current
 }
 
-TEST_F(StoreTest, EqualKeyFailsAtPostAndCancelLeavesTheLastRecordCurrent) {
+TEST_F(DbStoreTest, EqualKeyFailsAtPostAndCancelLeavesTheLastRecordCurrent) {
     auto store = OpenStore({"alpha", "beta", "gamma"});
     store->Append();
     store->FieldByName("Kluce").SetAsString("beta");
@@ -68,7 +68,7 @@ TEST_F(StoreTest, EqualKeyFailsAtPostAndCancelLeavesTheLastRecordCurrent) {
     EXPECT_EQ(CurrentKey(*store), "gamma");
 }
 
-TEST_F(StoreTest, LongKeyIsCutToFortyAndComparedOnForty) {
+TEST_F(DbStoreTest, LongKeyIsCutToFortyAndComparedOnForty) {
     auto store = OpenStore();
     const std::string forty(40, 'k');
     AddRecord(*store, forty + "abcde");
@@ -80,7 +80,7 @@ TEST_F(StoreTest, LongKeyIsCutToFortyAndComparedOnForty) {
     EXPECT_EQ(store->RecordCount(), 1);
 }
 
-TEST_F(StoreTest, EqualKeysFromAFileStayEditableUntilTheKeyChanges) {
+TEST_F(DbStoreTest, EqualKeysFromAFileStayEditableUntilTheKeyChanges) {
     // Two records with the same key can only come from a file: write one with distinct keys and
     // make them equal in its XML form.
     auto store = OpenStore({"dup", "dupXYZ", "third"});
@@ -107,7 +107,7 @@ TEST_F(StoreTest, EqualKeysFromAFileStayEditableUntilTheKeyChanges) {
     EXPECT_EQ(Keys(*store), (Strings{"dup", "dup", "third"}));
 }
 
-TEST_F(StoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
+TEST_F(DbStoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
     auto store = OpenStore();
     store->Edit();  // empty collection: acts as an insert
     EXPECT_EQ(store->State(), DataSetState::Insert);
@@ -130,7 +130,7 @@ TEST_F(StoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
     EXPECT_TRUE(store->FieldByName("Kluce").IsNull());
 }
 
-TEST_F(StoreTest, KeySearchIsLiteralCaseInsensitiveFirstInKeyOrder) {
+TEST_F(DbStoreTest, KeySearchIsLiteralCaseInsensitiveFirstInKeyOrder) {
     auto store = OpenStore({"Abc", "abd", "b", "O'Neil Street", "a*b", "axb"});
     struct Case {
         const char* text;
@@ -151,7 +151,7 @@ TEST_F(StoreTest, KeySearchIsLiteralCaseInsensitiveFirstInKeyOrder) {
     EXPECT_FALSE(store->Locate("Kluce", "ABD", {}));
 }
 
-TEST_F(StoreTest, NextAtTheEndSetsEofOnce) {
+TEST_F(DbStoreTest, NextAtTheEndSetsEofOnce) {
     auto store = OpenStore({"a", "b"});
     store->Next();
     EXPECT_EQ(CurrentKey(*store), "b");
@@ -163,7 +163,7 @@ TEST_F(StoreTest, NextAtTheEndSetsEofOnce) {
     EXPECT_FALSE(store->Eof());
 }
 
-TEST_F(StoreTest, PendingChangesAreResolvedBeforeMoves) {
+TEST_F(DbStoreTest, PendingChangesAreResolvedBeforeMoves) {
     auto store = OpenStore({"a", "c"});
     store->Append();
     store->FieldByName("Kluce").SetAsString("b");
@@ -182,7 +182,7 @@ TEST_F(StoreTest, PendingChangesAreResolvedBeforeMoves) {
     EXPECT_EQ(store->State(), DataSetState::Insert);
 }
 
-TEST_F(StoreTest, FieldValuesAndRandomAccess) {
+TEST_F(DbStoreTest, FieldValuesAndRandomAccess) {
     auto store = OpenStore({"a", "b", "c"});
     Field& pic = store->FieldByName("Obrazky");
     pic.Clear();  // a cleared picture is a value of zero length, which counts as none
@@ -199,7 +199,7 @@ TEST_F(StoreTest, FieldValuesAndRandomAccess) {
     EXPECT_THROW(store->ValueAt(3, rtf), db::DbError);
 }
 
-TEST_F(StoreTest, SnapshotBringsBackWhatWasClosed) {
+TEST_F(DbStoreTest, SnapshotBringsBackWhatWasClosed) {
     auto store = OpenStore({"a", "b"});
     store->Close();
     EXPECT_FALSE(store->Active());
@@ -215,7 +215,7 @@ TEST_F(StoreTest, SnapshotBringsBackWhatWasClosed) {
     EXPECT_EQ(store->Fields().size(), 3u);
 }
 
-TEST_F(StoreTest, ZeroLengthLoadReopensWhatWasHeld) {
+TEST_F(DbStoreTest, ZeroLengthLoadReopensWhatWasHeld) {
     auto store = OpenStore({"kept"});
     dbtest::WriteFile(dir() / "empty.cds", "");
     store->LoadFromFile((dir() / "empty.cds").string());
@@ -223,7 +223,7 @@ TEST_F(StoreTest, ZeroLengthLoadReopensWhatWasHeld) {
     EXPECT_EQ(Keys(*store), Strings{"kept"});
 }
 
-TEST_F(StoreTest, UnreadableContentLeavesTheStoreClosedAndOpenFailsAlike) {
+TEST_F(DbStoreTest, UnreadableContentLeavesTheStoreClosedAndOpenFailsAlike) {
     for (const std::string& content :
          {std::string("not a packet"), std::string("\x96\x19\xE0\xBD\x01\x00", 6),
           ClientDataSet::BuiltInEmptyPacket().substr(0, 100)}) {
@@ -250,7 +250,7 @@ TEST_F(StoreTest, UnreadableContentLeavesTheStoreClosedAndOpenFailsAlike) {
     }
 }
 
-TEST_F(StoreTest, BinaryAndXmlRoundTripsAreByteForByte) {
+TEST_F(DbStoreTest, BinaryAndXmlRoundTripsAreByteForByte) {
     const std::string key = "Žluťoučký kůň úpěl ďábelské ódy 12345678";  // UTF-8 here, 40 chars
     const std::string stored = db::cp1250::FromUtf8(key).value();
     ASSERT_EQ(stored.size(), 40u);
@@ -279,7 +279,7 @@ TEST_F(StoreTest, BinaryAndXmlRoundTripsAreByteForByte) {
     }
 }
 
-TEST_F(StoreTest, EmptyCollectionSavesAsTheBuiltInPacket) {
+TEST_F(DbStoreTest, EmptyCollectionSavesAsTheBuiltInPacket) {
     auto store = OpenStore({"x"});
     store->EmptyDataSet();
     const auto file = dir() / "empty.cds";

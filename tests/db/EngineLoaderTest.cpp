@@ -22,9 +22,9 @@ struct LoaderCase {
     Expect expect;
 };
 
-class EngineLoaderTest : public ::testing::TestWithParam<LoaderCase> {
+class DbEngineLoaderTest : public ::testing::TestWithParam<LoaderCase> {
   protected:
-    EngineLoaderTest() {
+    DbEngineLoaderTest() {
         fs::create_directories(elsewhere());
         fs::create_directories(program());
         fs::copy_file(dbtest::BuiltEngine(), elsewhere() / "MIDAS.DLL");
@@ -37,7 +37,7 @@ class EngineLoaderTest : public ::testing::TestWithParam<LoaderCase> {
     TempDir dir_;
 };
 
-TEST_P(EngineLoaderTest, FindsTheEngineThroughKeyOne) {
+TEST_P(DbEngineLoaderTest, FindsTheEngineThroughKeyOne) {
     const LoaderCase& c = GetParam();
     fs::remove_all(root());
     registry::Registry reg(root());
@@ -86,7 +86,7 @@ TEST_P(EngineLoaderTest, FindsTheEngineThroughKeyOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    RegistrationCases, EngineLoaderTest,
+    RegistrationCases, DbEngineLoaderTest,
     ::testing::Values(
         LoaderCase{"key1_names_a_library_elsewhere", Key1::NamesElsewhere, false, true,
                    Expect::Elsewhere},
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"nothing_registered_nothing_beside", Key1::Missing, true, false, Expect::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EngineLoader, NeverLoadsFromTheCurrentFolder) {
+TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
     TempDir dir;
     fs::create_directories(dir / "cwd");
     fs::create_directories(dir / "program");
@@ -111,7 +111,7 @@ TEST(EngineLoader, NeverLoadsFromTheCurrentFolder) {
     fs::current_path(before);
 }
 
-TEST(EngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
+TEST(DbEngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
     TempDir dir;
     registry::Registry reg(dir / "registry");
     reg.WriteDefaultValue(registry::kEngineKeys[0], (dir / "gone/MIDAS.DLL").string());

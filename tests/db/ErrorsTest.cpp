@@ -10,11 +10,11 @@ namespace {
 
 using db::ClientDataSet;
 
-class ErrorsTest : public ::testing::Test, public dbtest::EngineFixture {};
+class DbErrorsTest : public ::testing::Test, public dbtest::EngineFixture {};
 
 const std::string kClosed = "cdsZB: Cannot perform this operation on a closed dataset";
 
-TEST_F(ErrorsTest, EveryMessageOfTheStore) {
+TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
     enum Start { Closed, Open, OpenWithRecord, NoSnapshot, NoFieldDefs };
     struct Case {
         const char* name;
@@ -84,7 +84,7 @@ TEST_F(ErrorsTest, EveryMessageOfTheStore) {
     }
 }
 
-TEST_F(ErrorsTest, CollectionWithoutTheKeyFieldCannotOpen) {
+TEST_F(DbErrorsTest, CollectionWithoutTheKeyFieldCannotOpen) {
     std::string packet = ClientDataSet::BuiltInEmptyPacket();
     const auto at = packet.find("Kluce");
     packet.replace(at, 5, "Slovo");  // same length: still a well-formed packet
@@ -100,7 +100,7 @@ TEST_F(ErrorsTest, CollectionWithoutTheKeyFieldCannotOpen) {
     EXPECT_THROW(store->Open(), db::DbError);
 }
 
-TEST_F(ErrorsTest, OperationsThatDoNothingInsteadOfFailing) {
+TEST_F(DbErrorsTest, OperationsThatDoNothingInsteadOfFailing) {
     auto store = OpenStore();
     store->Close();
     EXPECT_NO_THROW(store->Close());

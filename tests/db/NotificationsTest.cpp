@@ -12,13 +12,13 @@ using db::ClientDataSet;
 using db::DataSetState;
 using Op = std::function<void(ClientDataSet&)>;
 
-class NotificationsTest : public ::testing::Test, public dbtest::EngineFixture {};
+class DbNotificationsTest : public ::testing::Test, public dbtest::EngineFixture {};
 
 void SetKey(ClientDataSet& s, const char* key) {
     s.FieldByName("Kluce").SetAsString(key);
 }
 
-TEST_F(NotificationsTest, AfterScrollIsSentExactlyWhereExpected) {
+TEST_F(DbNotificationsTest, AfterScrollIsSentExactlyWhereExpected) {
     struct Case {
         const char* name;
         std::vector<std::string> keys;  // the store holds these, first current
@@ -169,7 +169,7 @@ class KeyLink : public db::DataLink {
     }
 };
 
-TEST_F(NotificationsTest, LinksFollowTheCurrentRecordAndWriteBeforeAPost) {
+TEST_F(DbNotificationsTest, LinksFollowTheCurrentRecordAndWriteBeforeAPost) {
     auto store = OpenStore({"a", "c"});
     db::DataSource source(store.get());
     KeyLink link;
@@ -203,7 +203,7 @@ TEST_F(NotificationsTest, LinksFollowTheCurrentRecordAndWriteBeforeAPost) {
     EXPECT_FALSE(link.Edit());
 }
 
-TEST_F(NotificationsTest, SourcesAndLinksMayGoInAnyOrder) {
+TEST_F(DbNotificationsTest, SourcesAndLinksMayGoInAnyOrder) {
     auto store = OpenStore({"a"});
     auto link = std::make_unique<KeyLink>();
     {

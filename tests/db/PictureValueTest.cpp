@@ -14,7 +14,7 @@ std::string Header(uint16_t count, uint16_t type, uint32_t size) {
     return h;
 }
 
-TEST(PictureValue, ReadsWithOrWithoutTheHeader) {
+TEST(DbPictureValue, ReadsWithOrWithoutTheHeader) {
     const std::string bmp = dbtest::SmallBitmap();
     const auto n = static_cast<uint32_t>(bmp.size());
     struct Case {
@@ -50,7 +50,7 @@ TEST(PictureValue, ReadsWithOrWithoutTheHeader) {
     }
 }
 
-TEST(PictureValue, WriterAddsTheHeaderAndRefusesNonBitmaps) {
+TEST(DbPictureValue, WriterAddsTheHeaderAndRefusesNonBitmaps) {
     const std::string bmp = dbtest::SmallBitmap();
     const std::string value = db::MakePictureValue(bmp);
     EXPECT_EQ(value, Header(1, 0x0100, static_cast<uint32_t>(bmp.size())) + bmp);

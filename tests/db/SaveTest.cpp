@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SaveTest : public ::testing::Test, public dbtest::EngineFixture {
+class DbSaveTest : public ::testing::Test, public dbtest::EngineFixture {
   protected:
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
@@ -42,7 +42,7 @@ class FileSizeLimit {
     sighandler_t oldHandler_;
 };
 
-TEST_F(SaveTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
+TEST_F(DbSaveTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
     const auto file = dir() / "keys.cds";
     dbtest::WriteFile(file, "old content");
     fs::permissions(file, fs::perms(0640));
@@ -58,7 +58,7 @@ TEST_F(SaveTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(dbtest::CurrentKey(*store), "b");  // same current record after the save
 }
 
-TEST_F(SaveTest, RefusesToReplaceAReadOnlyFile) {
+TEST_F(DbSaveTest, RefusesToReplaceAReadOnlyFile) {
     const auto file = dir() / "locked.cds";
     dbtest::WriteFile(file, "precious");
     fs::permissions(file, fs::perms(0444));
@@ -72,7 +72,7 @@ TEST_F(SaveTest, RefusesToReplaceAReadOnlyFile) {
     EXPECT_EQ(dbtest::ReadFile(file), "precious");
 }
 
-TEST_F(SaveTest, AWriteThatDoesNotCompleteLeavesTheOldFile) {
+TEST_F(DbSaveTest, AWriteThatDoesNotCompleteLeavesTheOldFile) {
     const auto file = dir() / "big.cds";
     auto store = OpenStore({"a"});
     store->SaveToFile(file.string());
@@ -93,13 +93,13 @@ TEST_F(SaveTest, AWriteThatDoesNotCompleteLeavesTheOldFile) {
     EXPECT_EQ(store->RecordCount(), 2);  // the collection in memory is untouched
 }
 
-TEST_F(SaveTest, AFullDeviceWrittenInPlaceIsAnError) {
+TEST_F(DbSaveTest, AFullDeviceWrittenInPlaceIsAnError) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto store = OpenStore({"a"});
     EXPECT_THROW(store->SaveToFile("/dev/full"), db::DbError);
 }
 
-TEST_F(SaveTest, AFailedPendingPostLeavesTheFileUntouched) {
+TEST_F(DbSaveTest, AFailedPendingPostLeavesTheFileUntouched) {
     const auto file = dir() / "keys.cds";
     auto store = OpenStore({"a"});
     store->SaveToFile(file.string());
@@ -109,6 +109,24 @@ TEST_F(SaveTest, AFailedPendingPostLeavesTheFileUntouched) {
     EXPECT_THROW(store->SaveToFile(file.string()), db::DbError);
     EXPECT_EQ(store->State(), db::DataSetState::Insert);
     EXPECT_EQ(dbtest::ReadFile(file), old);
+}
+
+TEST_F(DbSaveTest, TheFirstSaveOverAnUnreadableFileKeepsItAsBak) {
+    const auto file = dir() / "odd.cds";
+    dbtest::WriteFile(file, "someone's notes, not a collection");
+    auto store = OpenStore();
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->CreateDataSet();
+    dbtest::AddRecord(*store, "a");
+    store->SaveToFile(file.string());
+    EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.bak"), "someone's notes, not a collection");
+    auto loaded = OpenStore();
+    loaded->LoadFromFile(file.string());
+    EXPECT_EQ(loaded->RecordCount(), 1);
+
+    dbtest::WriteFile(dir() / "odd.cds.bak", "kept");
+    store->SaveToFile(file.string());  // the file is ours now: no further copy
+    EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.bak"), "kept");
 }
 
 }  // namespace

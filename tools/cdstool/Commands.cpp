@@ -162,8 +162,14 @@ int Get(db::EngineLoader& engine, const Request& request, std::ostream& out) {
         }
         case GetWhat::Text:
 #ifdef ZB_HAVE_RICHTEXT
-            out << richtext::PlainTextUtf8(store->FieldByName(kDescription).AsBytes());
+        {
+            // A text line ends in a line break, as the shell expects.
+            const std::string text =
+                richtext::PlainTextUtf8(store->FieldByName(kDescription).AsBytes());
+            out << text;
+            if (!text.empty() && text.back() != '\n') out << '\n';
             break;
+        }
 #else
             throw Failure("--text is not available: this build has no RTF text extractor");
 #endif
