@@ -2,8 +2,9 @@
 //
 // Stored descriptions are Windows-1250 text. The five byte values that Windows-1250 leaves
 // undefined (0x81, 0x83, 0x88, 0x90, 0x98) map to the Unicode characters of the same number and
-// back, so every byte string survives a round trip. Other single-byte Windows code pages (1251 to
-// 1258, 874) decode through ICU, with the same rule for their undefined bytes.
+// back, so every byte string survives a round trip; Windows-1250 itself comes from the project's
+// one converter (db/Cp1250.h). Other single-byte Windows code pages (1251 to 1258, 874) decode
+// through ICU, with the same rule for their undefined bytes.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ class CodePage {
     // Appends the decoded bytes to `out`.
     void Decode(std::string_view bytes, std::u16string& out) const;
 
-    // Builds the table for `number`; ICU-backed for every code page but 1250.
+    // Builds the table for `number`.
     explicit CodePage(int number);
 
   private:
