@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "forms/ModalResult.h"
@@ -61,6 +62,23 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
     return std::nullopt;
 }
 
+// A message box without an owner centred on the screen. QDialog places a box before the box
+// has computed its final size, so it is placed again once shown.
+class MessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (parentWidget() || !screen()) return;
+        const QRect area = screen()->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+};
+
 QIcon Swatch(const QColor& color) {
     QPixmap pixmap(16, 16);
     pixmap.fill(color.isValid() ? color : QColor(Qt::black));
@@ -79,8 +97,8 @@ QStringList NameFilters(const QString& filter) {
 }
 
 int QtDialogs::ShowMessage(QWidget* owner, const MessageRequest& request) {
-    QMessageBox box(IconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    owner);
+    MessageBox box(IconOf(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                   owner);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -202,6 +202,9 @@ def main():
         expect(expected in texts, "message %r, expected %r" % (texts, expected))
         expect(a11y.texts(message, "push button") == ["OK"], "the message has one OK button")
         message_id = wait_for("the message X window", lambda: x_window("serverpath"))
+        mx, my, mw, mh = geometry(message_id)
+        expect((mx, my) == ((screen_w - mw) // 2, (screen_h - mh) // 2),
+               "message centred on the screen, got %d,%d for %dx%d" % (mx, my, mw, mh))
         screenshot(message_id,
                    args.screenshots and os.path.join(args.screenshots, "serverpath-message.png"))
         subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
