@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -130,6 +132,41 @@ TEST(QtDialogs, MessageBoxShowsExactlyWhatWasAskedAndMapsTheAnswer) {
                                                 QStringLiteral("Upozornění"), c.buttons, c.icon}),
                   c.result);
     }
+}
+
+TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    forms::QtDialogs dialogs;
+    const forms::FileRequest request{
+        {}, dir.path(), {}, "ClientDataSet|*.cds", ".CDS", forms::FileMust::ExistingFolder};
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("ClientDataSet (*.cds)")});
+        dialog->selectFile(QStringLiteral("novy"));
+        static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
+    });
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, request), dir.filePath(QStringLiteral("novy.CDS")));
+
+    // A name in a missing folder is refused with a warning and the dialog opens again.
+    std::vector<QString> seen;
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(dir.filePath(QStringLiteral("missing/x.cds")));
+        WhenModalShows([&](QWidget* warning) {
+            seen.push_back(warning->metaObject()->className());
+            static_cast<QDialog*>(warning)->accept();
+            WhenModalShows([&](QWidget* again) {
+                seen.push_back(again->metaObject()->className());
+                static_cast<QDialog*>(again)->reject();
+            });
+        });
+        static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
+    });
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, request), std::nullopt);
+    EXPECT_EQ(seen, (std::vector<QString>{"QMessageBox", "QFileDialog"}));
 }
 
 TEST(QtDialogs, FilterTextBecomesNameFilters) {
