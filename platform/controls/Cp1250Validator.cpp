@@ -1,0 +1,17 @@
+#include "Cp1250Validator.h"
+
+#include "db/Cp1250.h"
+
+namespace controls {
+
+bool fitsCp1250(const QString& text) {
+    for (char32_t c : text.toUcs4())
+        if (!db::cp1250::FromUnicode(c)) return false;
+    return true;
+}
+
+QValidator::State Cp1250Validator::validate(QString& input, int&) const {
+    return fitsCp1250(input) ? Acceptable : Invalid;
+}
+
+}  // namespace controls

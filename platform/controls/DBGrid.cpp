@@ -1,0 +1,216 @@
+#include "DBGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "controls/KeyListModel.h"
+#include "db/ClientDataSet.h"
+#include "db/Cp1250.h"
+#include "db/DataLink.h"
+#include "forms/ModalResult.h"
+
+namespace controls {
+
+class DBGrid::Link : public db::DataLink {
+  public:
+    explicit Link(DBGrid& grid) : grid_(grid) {}
+
+    void ActiveChanged() override { grid_.rebind(); }
+    void DataSetChanged() override { grid_.followCollection(); }
+    void DataSetScrolled() override { grid_.followRecord(false); }
+    void RecordLocated() override { grid_.followRecord(true); }
+    void RecordChanged(const db::Field*) override { grid_.followValue(); }
+
+  private:
+    DBGrid& grid_;
+};
+
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent), link_(std::make_unique<Link>(*this)), model_(new KeyListModel(this)) {
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setTabKeyNavigation(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    // Fixed row heights: the view never measures rows, so it never reads rows it does not show.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    QTableView::setColumnWidth(0, columnWidth_);
+    // The current row stays highlighted without the focus.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+}
+
+DBGrid::~DBGrid() {
+    link_->SetDataSource(nullptr);
+}
+
+void DBGrid::setDataSource(db::DataSource* source) {
+    link_->SetDataSource(source);
+}
+
+db::DataSource* DBGrid::dataSource() const {
+    return link_->Source();
+}
+
+void DBGrid::setDataField(const QString& name) {
+    fieldName_ = name;
+    rebind();
+}
+
+QString DBGrid::dataField() const {
+    return fieldName_;
+}
+
+void DBGrid::setColumnTitle(const QString& title) {
+    model_->setTitle(title);
+}
+
+QString DBGrid::columnTitle() const {
+    return model_->title();
+}
+
+void DBGrid::setColumnWidth(int width) {
+    columnWidth_ = width;
+    QTableView::setColumnWidth(0, width);
+}
+
+int DBGrid::columnWidth() const {
+    return QTableView::columnWidth(0);
+}
+
+int DBGrid::storeRow() const {
+    const db::ClientDataSet* ds = link_->DataSet();
+    if (!ds || !ds->Active() || fieldIndex_ < 0) return -1;
+    const auto row = ds->RecNo();
+    return row < model_->rowCount() ? int(row) : -1;
+}
+
+void DBGrid::rebind() {
+    // The user may have resized the column; a rebuilt header would forget it.
+    if (model_->columnCount() > 0 && QTableView::columnWidth(0) > 0)
+        columnWidth_ = QTableView::columnWidth(0);
+    fieldIndex_ = -1;
+    db::ClientDataSet* ds = link_->DataSet();
+    if (ds && ds->Active() && !fieldName_.isEmpty()) {
+        const auto name = db::cp1250::FromUtf8(fieldName_.toStdString());
+        if (const db::Field* field = name ? ds->FindField(*name) : nullptr)
+            fieldIndex_ = field->Index();
+    }
+    following_ = true;
+    model_->setSource(fieldIndex_ >= 0 ? ds : nullptr, fieldIndex_);
+    QTableView::setColumnWidth(0, columnWidth_);
+    following_ = false;
+    showCurrent(false);
+}
+
+void DBGrid::followCollection() {
+    following_ = true;
+    model_->sync();
+    following_ = false;
+    showCurrent(false);
+}
+
+void DBGrid::followRecord(bool centre) {
+    showCurrent(centre);
+}
+
+void DBGrid::followValue() {
+    model_->rowChanged(storeRow());
+}
+
+void DBGrid::showCurrent(bool centre) {
+    following_ = true;
+    const int row = storeRow();
+    if (row < 0) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex index = model_->index(row, 0);
+        selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Keep the horizontal position: only the rows scroll.
+        const int x = horizontalScrollBar()->value();
+        scrollTo(index,
+                 centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+        horizontalScrollBar()->setValue(x);
+    }
+    following_ = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (following_ || !current.isValid() || current.row() == storeRow()) return;
+    const int row = current.row();
+    guarded([&] {
+        if (db::ClientDataSet* ds = link_->DataSet()) ds->MoveTo(row);
+    });
+    // After a refused move (a pending change that cannot be posted) the list shows the store.
+    if (storeRow() != row) showCurrent(false);
+}
+
+void DBGrid::moveBy(int step) {
+    const int row = storeRow();
+    if (row < 0) return;
+    const int target = std::clamp(row + step, 0, model_->rowCount() - 1);
+    if (target != row) setCurrentIndex(model_->index(target, 0));
+}
+
+void DBGrid::confirmDelete() {
+    db::ClientDataSet* ds = link_->DataSet();
+    if (!ds || !ds->Active() || ds->RecordCount() == 0) return;
+    const forms::MessageRequest question{QStringLiteral("Delete record?"),
+                                         QStringLiteral("Confirm"), forms::Buttons::OkCancel,
+                                         forms::Icon::Question};
+    if (dialogs().ShowMessage(window(), question) == forms::mrOk) ds->Delete();
+}
+
+bool DBGrid::event(QEvent* event) {
+    // Tab and Shift+Tab move between records and never leave the list.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const int step =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+            guarded([&] { moveBy(step); });
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event) {
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                            Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        guarded([this] { confirmDelete(); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DBGrid::keyboardSearch(const QString&) {
+    // Typing in the list does nothing; the search box does the key search.
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) emit doubleClick();
+}
+
+}  // namespace controls

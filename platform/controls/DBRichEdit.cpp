@@ -1,0 +1,159 @@
+#include "DBRichEdit.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "db/Field.h"
+#include "richtext/DocumentFormats.h"
+#include "richtext/DocumentReader.h"
+#include "richtext/DocumentWriter.h"
+
+namespace controls {
+
+DBRichEdit::DBRichEdit(QWidget* parent)
+    : QTextEdit(parent), link_([this] { load(); }, [this] { save(); }) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(false);
+    setLayoutDirection(Qt::LeftToRight);
+    defaultFormat_.setFont(richtext::DescriptionFont());
+    applyDefaultFormat();
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { contentChanged(); });
+}
+
+void DBRichEdit::setDataSource(db::DataSource* source) {
+    link_.SetDataSource(source);
+}
+
+void DBRichEdit::setDataField(const QString& name) {
+    link_.setFieldName(name);
+}
+
+void DBRichEdit::applyDefaultFormat() {
+    const bool wasLoading = std::exchange(loading_, true);
+    document()->setDefaultFont(defaultFormat_.font());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, defaultFormat_.hasProperty(QTextFormat::ForegroundBrush)
+                                     ? defaultFormat_.foreground().color()
+                                     : QPalette().color(QPalette::Text));
+    setPalette(pal);
+    if (document()->isEmpty()) setCurrentCharFormat(defaultFormat_);
+    loading_ = wasLoading;
+}
+
+void DBRichEdit::load() {
+    loading_ = true;
+    const db::Field* field = link_.field();
+    const std::string bytes = field ? field->AsBytes() : std::string();
+    try {
+        richtext::ReadDescription(*document(), bytes);
+    } catch (const std::exception&) {
+        // The reader falls back to plain text itself; anything else leaves the view empty.
+        document()->clear();
+    }
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
+    setTextCursor(QTextCursor(document()));
+    applyDefaultFormat();
+    ensureCursorVisible();
+    loading_ = false;
+}
+
+void DBRichEdit::save() {
+    db::Field* field = link_.field();
+    if (field) field->SetBytes(richtext::WriteRtf(*document()));
+}
+
+void DBRichEdit::contentChanged() {
+    if (loading_ || isReadOnly()) return;
+    bool accepted = false;
+    guarded([&] {
+        accepted = link_.field() && link_.beginChange();
+        if (accepted) link_.Modified();
+    });
+    // Not editable now: show what the store holds again; later, as the document is in the
+    // middle of a change.
+    if (!accepted)
+        QMetaObject::invokeMethod(
+            this, [this] { load(); }, Qt::QueuedConnection);
+}
+
+QString DBRichEdit::plainText() const {
+    return document()->toPlainText();
+}
+
+int DBRichEdit::textLength() const {
+    return int(plainText().size());
+}
+
+int DBRichEdit::selectionStart() const {
+    return textCursor().selectionStart();
+}
+
+int DBRichEdit::selectionLength() const {
+    const QTextCursor cursor = textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void DBRichEdit::setSelection(int start, int length) {
+    const int end = textLength();
+    start = std::clamp(start, 0, end);
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + std::max(length, 0), start, end),
+                       QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+int DBRichEdit::find(const QString& text, int start, int length, FindFlags flags) const {
+    return findText(plainText(), text, start, length, flags);
+}
+
+void DBRichEdit::setDefaultFormat(const QTextCharFormat& format) {
+    defaultFormat_ = format;
+    applyDefaultFormat();
+    contentChanged();
+}
+
+QTextCharFormat DBRichEdit::fontFormat() const {
+    if (selectionLength() <= 0) return defaultFormat_;
+    QTextCursor cursor(document());
+    cursor.setPosition(selectionStart() + 1);
+    QTextCharFormat format = defaultFormat_;
+    format.merge(cursor.charFormat());
+    return format;
+}
+
+void DBRichEdit::setFontFormat(const QTextCharFormat& format) {
+    if (selectionLength() <= 0) {
+        setDefaultFormat(format);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.mergeCharFormat(format);
+}
+
+bool DBRichEdit::event(QEvent* event) {
+    // A read-only view passes Tab on to the next control; an editable one inserts it.
+    if (event->type() == QEvent::KeyPress && isReadOnly()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (key->key() == Qt::Key_Tab) return focusNextPrevChild(true);
+            if (key->key() == Qt::Key_Backtab) return focusNextPrevChild(false);
+        }
+    }
+    return QTextEdit::event(event);
+}
+
+void DBRichEdit::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    if (!link_.IsModified()) return;
+    if (!guarded([this] { link_.UpdateRecord(); })) setFocus();
+}
+
+}  // namespace controls

@@ -1,0 +1,73 @@
+// Rich text bound to a formatted memo field of the current record.
+//
+// It shows the field's RTF as a formatted document (bytes that are not RTF as plain text), read-
+// only or editable, with a vertical scroll bar. Editable, Tab inserts a tab and Enter starts a
+// paragraph; a user change puts the store into edit state, and before a post (or on focus loss)
+// the whole content is written back as RTF. A move to another record drops unwritten changes and
+// shows the new record with an empty selection.
+//
+// Positions (selection, find) count characters of plainText() from 0: one character per
+// paragraph break, line break and tab, as the view's cursor counts them.
+#pragma once
+
+#include <QTextCharFormat>
+#include <QTextEdit>
+
+#include "controls/ControlDialogs.h"
+#include "controls/FieldLink.h"
+#include "controls/TextFind.h"
+
+namespace db {
+class DataSource;
+}
+
+namespace controls {
+
+class DBRichEdit : public QTextEdit, public ControlDialogs {
+    Q_OBJECT
+  public:
+    explicit DBRichEdit(QWidget* parent = nullptr);
+
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const { return link_.Source(); }
+    void setDataField(const QString& name);
+    QString dataField() const { return link_.fieldName(); }
+
+    bool isChangePending() const { return link_.IsModified(); }
+
+    // For the text search.
+    QString plainText() const;
+    int textLength() const;
+    int selectionStart() const;
+    int selectionLength() const;
+    // Selects `length` characters from `start` (cut to the text) and scrolls them into view.
+    void setSelection(int start, int length);
+    // The first occurrence of `text` lying inside `length` characters from `start`, or -1.
+    int find(const QString& text, int start, int length, FindFlags flags) const;
+
+    // The format given to text that has no format of its own ("MS Sans Serif" 8 points at
+    // first). Changing it is a change of the description.
+    QTextCharFormat defaultFormat() const { return defaultFormat_; }
+    void setDefaultFormat(const QTextCharFormat& format);
+    // What the Font command edits: the format of the selected text (its first character, with
+    // unset parts filled from the default format), or the default format when nothing is
+    // selected; and assigning it back to the same target.
+    QTextCharFormat fontFormat() const;
+    void setFontFormat(const QTextCharFormat& format);
+
+  protected:
+    bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    void load();
+    void save();
+    void contentChanged();
+    void applyDefaultFormat();
+
+    FieldLink link_;
+    QTextCharFormat defaultFormat_;
+    bool loading_ = false;
+};
+
+}  // namespace controls

@@ -1,0 +1,169 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "StoreFixture.h"
+#include "controls/BitmapCodec.h"
+#include "controls/DBImage.h"
+#include "db/PictureValue.h"
+
+namespace {
+
+class ImageTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        image = new controls::DBImage(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(image);
+        layout->addWidget(other);
+        image->setDialogs(&dialogs);
+        image->setDataSource(&source);
+        image->setDataField("Obrazky");
+        image->setMinimumSize(169, 129);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers mods) {
+        image->setFocus();
+        QTest::keyClick(image, key, mods);
+    }
+
+    std::string picture() { return field("Obrazky").AsBytes(); }
+
+    QWidget window;
+    controls::DBImage* image = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(ImageTest, ShowsTheBitmapOfEachPictureValueForm) {
+    const std::string bmp = bitmapFile(Qt::red, {7, 4});
+    struct Case {
+        const char* name;
+        std::string value;
+        bool shown;
+        QString error;
+    };
+    const std::vector<Case> cases = {
+        {"with header", db::MakePictureValue(bmp), true, ""},
+        {"bare bitmap file", bmp, true, ""},
+        {"not a bitmap", "GIF89a junk", false, "Bitmap image is not valid"},
+        {"BM then junk", "BM this is no bitmap", false, "Bitmap image is not valid"},
+    };
+    for (const Case& c : cases) {
+        add(c.name, {}, c.value);
+        EXPECT_EQ(image->hasPicture(), c.shown) << c.name;
+        EXPECT_EQ(image->loadError(), c.error) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(image->picture().size(), QSize(7, 4)) << c.name;
+        }
+        image->repaint();  // paints without a picture too
+    }
+    add("none");
+    EXPECT_FALSE(image->hasPicture());
+    EXPECT_TRUE(image->loadError().isEmpty());
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ImageTest, CopyAndPasteCarryTheBitmapByteForByte) {
+    const std::string bmp = bitmapFile(Qt::blue);
+    add("a", {}, db::MakePictureValue(bmp));
+    add("b");
+    store->MoveTo(0);
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(store->State(), db::DataSetState::Browse);  // copying changes nothing
+    const QImage copied =
+        qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+    EXPECT_EQ(copied.size(), QSize(5, 3));
+
+    store->MoveTo(1);
+    EXPECT_FALSE(image->hasPicture());
+    press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(store->State(), db::DataSetState::Edit);
+    EXPECT_TRUE(image->hasPicture());
+    EXPECT_TRUE(field("Obrazky").IsNull());  // written at the post, not before
+    store->Post();
+    EXPECT_EQ(store->ValueAt(1, 2), db::MakePictureValue(bmp));
+}
+
+TEST_F(ImageTest, CutClearsThePictureAndThePostStoresZeroLength) {
+    const std::string bmp = bitmapFile(Qt::green);
+    add("a", {}, db::MakePictureValue(bmp));
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(store->State(), db::DataSetState::Edit);
+    EXPECT_FALSE(image->hasPicture());
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(clip->hasImage());
+    EXPECT_EQ(clip->data("image/bmp").toStdString(), bmp);
+    store->Post();
+    EXPECT_TRUE(field("Obrazky").IsNull());
+    EXPECT_TRUE(store->IsNullAt(0, 2));
+
+    // Paste it back with Ctrl+V: the same bytes as before the cut.
+    press(Qt::Key_V, Qt::ControlModifier);
+    other->setFocus();  // focus loss writes
+    EXPECT_EQ(picture(), db::MakePictureValue(bmp));
+    store->Post();
+    EXPECT_EQ(store->ValueAt(0, 2), db::MakePictureValue(bmp));
+}
+
+TEST_F(ImageTest, ShiftDeleteAndCtrlInsertAreCutAndCopy) {
+    add("a", {}, db::MakePictureValue(bitmapFile(Qt::green)));
+    press(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(store->State(), db::DataSetState::Browse);
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasImage());
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(image->hasPicture());
+    EXPECT_EQ(store->State(), db::DataSetState::Edit);
+    store->Cancel();
+    EXPECT_TRUE(image->hasPicture());  // a cancel brings the record's picture back
+}
+
+TEST_F(ImageTest, PasteTakesAForeignImageAsABitmap) {
+    add("a");
+    QImage png(9, 2, QImage::Format_ARGB32);
+    png.fill(Qt::magenta);
+    QGuiApplication::clipboard()->setImage(png);
+    ASSERT_TRUE(image->pasteFromClipboard());
+    store->Post();
+    const std::string stored = db::ReadPictureValue(field("Obrazky").AsBytes());
+    EXPECT_TRUE(db::IsBitmapFile(stored));
+    EXPECT_EQ(controls::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(9, 2));
+    EXPECT_EQ(field("Obrazky").AsBytes().substr(0, 4), std::string("\x01\x00\x00\x01", 4));
+}
+
+TEST_F(ImageTest, CommandsWithoutTheirMaterialDoNothing) {
+    add("a");
+    QGuiApplication::clipboard()->setText("only text");
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_C, Qt::ControlModifier);
+    press(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(image->clearPicture());
+    EXPECT_EQ(store->State(), db::DataSetState::Browse);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "only text");
+    EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(ImageTest, ClearDropsThePictureOfTheRecord) {
+    add("a", {}, db::MakePictureValue(bitmapFile(Qt::gray)));
+    ASSERT_TRUE(image->clearPicture());
+    store->Post();
+    EXPECT_TRUE(field("Obrazky").IsNull());
+}
+
+TEST_F(ImageTest, PasteIntoAnEmptyCollectionStartsAnInsert) {
+    QImage img(3, 3, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QGuiApplication::clipboard()->setImage(img);
+    ASSERT_TRUE(image->pasteFromClipboard());
+    EXPECT_EQ(store->State(), db::DataSetState::Insert);
+    EXPECT_TRUE(image->hasPicture());
+}
+
+}  // namespace

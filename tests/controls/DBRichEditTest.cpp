@@ -1,0 +1,191 @@
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "StoreFixture.h"
+#include "controls/DBRichEdit.h"
+#include "richtext/PlainText.h"
+
+namespace {
+
+const std::string kRtf =
+    "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}}"
+    "\\f0\\fs20 Hello \\b bold\\b0  world\\par Second \\'9ealuv\\par }";
+
+// The view in a dialog with a default button, as the editor dialog holds it.
+class RichEditTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&dialog);
+        view = new controls::DBRichEdit(&dialog);
+        other = new QLineEdit(&dialog);
+        auto* ok = new QPushButton("OK", &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(view);
+        layout->addWidget(other);
+        layout->addWidget(ok);
+        view->setDialogs(&dialogs);
+        view->setDataSource(&source);
+        view->setDataField("Pokecy");
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        view->setFocus();
+    }
+
+    QString storedText() {
+        return QString::fromStdU16String(richtext::PlainTextUtf16(field("Pokecy").AsBytes()));
+    }
+
+    QDialog dialog;
+    controls::DBRichEdit* view = nullptr;
+    QLineEdit* other = nullptr;
+};
+
+TEST_F(RichEditTest, ShowsRtfAsFormattedTextAndOtherBytesAsPlainText) {
+    add("a", kRtf);
+    EXPECT_EQ(view->plainText(), QStringLiteral("Hello bold world\nSecond žaluv"));
+    QTextCursor cursor(view->document());
+    cursor.setPosition(8);  // inside "bold"
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(14);  // inside "world"
+    EXPECT_NE(cursor.charFormat().fontWeight(), QFont::Bold);
+
+    add("b", "plain\r\ntext \x8a");
+    EXPECT_EQ(view->plainText(), QStringLiteral("plain\ntext Š"));
+    add("c");
+    EXPECT_EQ(view->plainText(), "");
+    EXPECT_EQ(view->textLength(), 0);
+}
+
+TEST_F(RichEditTest, EditingPutsTheStoreIntoEditStateAndThePostWritesRtf) {
+    add("a", kRtf);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    typeText(view, QStringLiteral(" ěš日"));
+    EXPECT_EQ(store->State(), db::DataSetState::Edit);
+    EXPECT_TRUE(view->isChangePending());
+    store->Post();
+    const std::string rtf = field("Pokecy").AsBytes();
+    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+    EXPECT_EQ(storedText(), QStringLiteral("Hello bold world\nSecond žaluv ěš日"));
+    // The formatting survives the round trip.
+    QTextCursor cursor(view->document());
+    cursor.setPosition(8);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+}
+
+TEST_F(RichEditTest, LosingTheFocusWritesTheContent) {
+    add("a", kRtf);
+    typeText(view, "X");
+    other->setFocus();
+    EXPECT_FALSE(view->isChangePending());
+    EXPECT_EQ(store->State(), db::DataSetState::Edit);
+    EXPECT_EQ(storedText(), QStringLiteral("XHello bold world\nSecond žaluv"));
+}
+
+TEST_F(RichEditTest, CancelAndMovesDropUnwrittenChangesAndTheSelection) {
+    add("a", kRtf);
+    add("b", "{\\rtf1 other\\par }");
+    store->MoveTo(0);
+    typeText(view, "X");
+    store->Cancel();
+    EXPECT_EQ(view->plainText(), QStringLiteral("Hello bold world\nSecond žaluv"));
+    EXPECT_FALSE(view->isChangePending());
+    view->setSelection(6, 4);
+    store->MoveTo(1);
+    EXPECT_EQ(view->plainText(), "other");
+    EXPECT_EQ(view->selectionLength(), 0);
+    EXPECT_EQ(view->selectionStart(), 0);
+    EXPECT_EQ(store->ValueAt(0, 1), kRtf);
+}
+
+TEST_F(RichEditTest, TabInsertsATabAndEnterStartsAParagraphWithoutClosingTheDialog) {
+    store->Append();
+    typeText(view, "a");
+    QTest::keyClick(view, Qt::Key_Tab);
+    typeText(view, "b");
+    QTest::keyClick(view, Qt::Key_Return);
+    typeText(view, "c");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(view->hasFocus());
+    EXPECT_EQ(view->plainText(), "a\tb\nc");
+    EXPECT_EQ(view->document()->blockCount(), 2);
+    store->Post();
+    EXPECT_EQ(storedText(), "a\tb\nc") << field("Pokecy").AsBytes();
+}
+
+TEST_F(RichEditTest, ReadOnlyViewChangesNothingAndPassesTab) {
+    add("a", kRtf);
+    view->setReadOnly(true);
+    typeText(view, "zz");
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(store->State(), db::DataSetState::Browse);
+    EXPECT_EQ(view->plainText(), QStringLiteral("Hello bold world\nSecond žaluv"));
+    EXPECT_FALSE(view->hasFocus());
+}
+
+TEST_F(RichEditTest, SelectionAndFindCountCharactersOfThePlainText) {
+    add("a", "{\\rtf1 Pes\\tab a pes\\par\\line PES\\par }");
+    const QString text = view->plainText();
+    ASSERT_EQ(text, "Pes\ta pes\n\nPES");
+    EXPECT_EQ(view->textLength(), 14);
+    EXPECT_EQ(view->find("pes", 0, 14, {}), 0);
+    EXPECT_EQ(view->find("pes", 1, 13, {}), 6);
+    EXPECT_EQ(view->find("pes", 7, 7, {}), 11);
+    EXPECT_EQ(view->find("pes", 7, 7, {true, false}), -1);
+    view->setSelection(11, 3);
+    EXPECT_EQ(view->selectionStart(), 11);
+    EXPECT_EQ(view->selectionLength(), 3);
+    EXPECT_EQ(view->textCursor().selectedText(), "PES");
+    view->setSelection(12, 100);  // cut at the end
+    EXPECT_EQ(view->selectionLength(), 2);
+}
+
+TEST_F(RichEditTest, FontCommandTargetsTheSelectionOrTheDefaultFormat) {
+    add("a", kRtf);
+    view->setSelection(0, 0);
+    QTextCharFormat target = view->fontFormat();
+    EXPECT_EQ(target.font().family(), "MS Sans Serif");
+    EXPECT_EQ(target.font().pointSize(), 8);
+
+    QTextCharFormat italic;
+    italic.setFontItalic(true);
+    italic.setFontFamilies({"Courier New"});
+    view->setSelection(6, 4);  // "bold"
+    view->setFontFormat(italic);
+    EXPECT_EQ(store->State(), db::DataSetState::Edit);
+    QTextCursor cursor(view->document());
+    cursor.setPosition(7);
+    EXPECT_TRUE(cursor.charFormat().fontItalic());
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(2);
+    EXPECT_FALSE(cursor.charFormat().fontItalic());
+    EXPECT_TRUE(view->fontFormat().fontItalic());
+    EXPECT_TRUE(view->fontFormat().font().bold());
+    EXPECT_FALSE(view->defaultFormat().fontItalic());
+
+    QTextCharFormat big = view->defaultFormat();
+    big.setFontPointSize(20);
+    view->setSelection(0, 0);
+    view->setFontFormat(big);
+    EXPECT_EQ(view->defaultFormat().fontPointSize(), 20);
+    cursor.setPosition(2);
+    EXPECT_FALSE(cursor.charFormat().fontItalic());  // the text keeps its own format
+}
+
+TEST_F(RichEditTest, TypingIntoAnEmptyDescriptionUsesTheDefaultFont) {
+    store->Append();
+    typeText(view, "x");
+    QTextCursor cursor(view->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().font().family(), "MS Sans Serif");
+    EXPECT_EQ(cursor.charFormat().font().pointSize(), 8);
+}
+
+}  // namespace
