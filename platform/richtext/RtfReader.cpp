@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "richtext/CodePage.h"
@@ -38,72 +41,174 @@ struct FontEntry {
     std::string nameBytes;
     int charset = -1;
     bool nameDone = false;
+    std::u16string name;               // decoded, blanks trimmed
+    unsigned long nameGeneration = 0;  // the tables' generation that `name` was decoded in
 };
 
-// Groups whose content is never shown.
-constexpr std::string_view kSkippedDestinations[] = {
-    "aftncn",
-    "aftnsep",
-    "aftnsepc",
-    "annotation",
-    "atnauthor",
-    "atnid",
-    "bkmkend",
-    "bkmkstart",
-    "colorschememapping",
-    "comment",
-    "datastore",
-    "docvar",
-    "falt",
-    "fldinst",
-    "filetbl",
-    "footer",
-    "footerf",
-    "footerl",
-    "footerr",
-    "footnote",
-    "ftncn",
-    "ftnsep",
-    "ftnsepc",
-    "generator",
-    "header",
-    "headerf",
-    "headerl",
-    "headerr",
-    "info",
-    "latentstyles",
-    "listoverridetable",
-    "listtable",
-    "nonshppict",
-    "object",
-    "panose",
-    "pgdsctbl",
-    "pict",
-    "pn",
-    "private",
-    "revtbl",
-    "rsidtbl",
-    "rxe",
-    "shp",
-    "shppict",
-    "stylesheet",
-    "tc",
-    "template",
-    "themedata",
-    "txe",
-    "userprops",
-    "xe",
-    "xmlnstbl",
+// The control words the reader knows.
+enum class Word : std::uint8_t {
+    Unknown,
+    Bin,
+    FontTable,
+    ColorTable,
+    SkippedDestination,  // structure
+    Font,
+    Charset,
+    Red,
+    Green,
+    Blue,
+    AnsiCodePage,
+    DefaultFont,  // tables
+    Par,
+    Line,
+    Tab,
+    Unicode,
+    UnicodeSkip,
+    Character,  // text
+    Bold,
+    Italic,
+    StrikeOut,
+    Underline,
+    UnderlineNone,
+    Hidden,
+    FontSize,
+    Color,
+    Plain,
+    Pard,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstLineIndent,
+    SpaceBefore,
+    SpaceAfter,
 };
 
-constexpr std::string_view kUnderlineWords[] = {
-    "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
-    "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
-    "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave",
+struct WordInfo {
+    Word word = Word::Unknown;
+    char16_t character = 0;  // for Word::Character
 };
 
-bool Contains(const auto& list, std::string_view word) {
-    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+using WordTable = std::unordered_map<std::string_view, WordInfo>;
+
+void AddWords(WordTable& table, std::initializer_list<std::string_view> names, WordInfo info) {
+    for (std::string_view name : names) table.emplace(name, info);
+}
+
+WordTable MakeWordTable() {
+    WordTable t;
+    // Groups whose content is never shown.
+    AddWords(t,
+             {"aftncn",
+              "aftnsep",
+              "aftnsepc",
+              "annotation",
+              "atnauthor",
+              "atnid",
+              "bkmkend",
+              "bkmkstart",
+              "colorschememapping",
+              "comment",
+              "datastore",
+              "docvar",
+              "falt",
+              "fldinst",
+              "filetbl",
+              "footer",
+              "footerf",
+              "footerl",
+              "footerr",
+              "footnote",
+              "ftncn",
+              "ftnsep",
+              "ftnsepc",
+              "generator",
+              "header",
+              "headerf",
+              "headerl",
+              "headerr",
+              "info",
+              "latentstyles",
+              "listoverridetable",
+              "listtable",
+              "nonshppict",
+              "object",
+              "panose",
+              "pgdsctbl",
+              "pict",
+              "pn",
+              "private",
+              "revtbl",
+              "rsidtbl",
+              "rxe",
+              "shp",
+              "shppict",
+              "stylesheet",
+              "tc",
+              "template",
+              "themedata",
+              "txe",
+              "userprops",
+              "xe",
+              "xmlnstbl"},
+             {Word::SkippedDestination});
+    AddWords(t,
+             {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth",
+              "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",
+              "ulwave"},
+             {Word::Underline});
+    AddWords(t, {"par", "sect", "page", "row", "nestrow"}, {Word::Par});
+    AddWords(t, {"tab", "cell", "nestcell"}, {Word::Tab});
+    AddWords(t, {"strike", "striked"}, {Word::StrikeOut});
+    const std::pair<std::string_view, Word> single[] = {
+        {"bin", Word::Bin},
+        {"fonttbl", Word::FontTable},
+        {"colortbl", Word::ColorTable},
+        {"f", Word::Font},
+        {"fcharset", Word::Charset},
+        {"red", Word::Red},
+        {"green", Word::Green},
+        {"blue", Word::Blue},
+        {"ansicpg", Word::AnsiCodePage},
+        {"deff", Word::DefaultFont},
+        {"line", Word::Line},
+        {"u", Word::Unicode},
+        {"uc", Word::UnicodeSkip},
+        {"b", Word::Bold},
+        {"i", Word::Italic},
+        {"ulnone", Word::UnderlineNone},
+        {"v", Word::Hidden},
+        {"fs", Word::FontSize},
+        {"cf", Word::Color},
+        {"plain", Word::Plain},
+        {"pard", Word::Pard},
+        {"ql", Word::AlignLeft},
+        {"qc", Word::AlignCenter},
+        {"qr", Word::AlignRight},
+        {"qj", Word::AlignJustify},
+        {"li", Word::LeftIndent},
+        {"ri", Word::RightIndent},
+        {"fi", Word::FirstLineIndent},
+        {"sb", Word::SpaceBefore},
+        {"sa", Word::SpaceAfter},
+    };
+    for (const auto& [name, word] : single) t.emplace(name, WordInfo{word});
+    const std::pair<std::string_view, char16_t> characters[] = {
+        {"emdash", 0x2014},    {"endash", 0x2013},    {"emspace", 0x2003}, {"enspace", 0x2002},
+        {"qmspace", 0x2005},   {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},
+        {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},     {"zwnj", 0x200C},
+        {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
+    };
+    for (const auto& [name, ch] : characters) t.emplace(name, WordInfo{Word::Character, ch});
+    return t;
+}
+
+WordInfo LookUp(std::string_view name) {
+    static const WordTable table = MakeWordTable();
+    const auto it = table.find(name);
+    return it == table.end() ? WordInfo{} : it->second;
 }
 
 bool IsHexDigit(char c) {
@@ -149,10 +254,37 @@ class Parser {
                 case '\n':
                     break;
                 default:
-                    TextByte(static_cast<unsigned char>(c), false);
+                    --pos_;
+                    PlainBytes();
             }
         }
         Finish();  // truncated: no closing brace
+    }
+
+    // Text bytes up to the next brace, backslash or control byte, taken in one go.
+    void PlainBytes() {
+        const std::size_t start = pos_;
+        while (pos_ < in_.size()) {
+            const unsigned char b = static_cast<unsigned char>(in_[pos_]);
+            if (b == '{' || b == '}' || b == '\\' || b < 0x20) break;
+            ++pos_;
+        }
+        if (pos_ == start) return TextByte(static_cast<unsigned char>(in_[pos_++]), false);
+        std::string_view span = in_.substr(start, pos_ - start);
+        while (!span.empty() && skipCount_ > 0) {
+            --skipCount_;
+            span.remove_prefix(1);
+        }
+        if (span.empty()) return;
+        if (state_.destination != Destination::Text) {
+            for (const char c : span) TextByte(static_cast<unsigned char>(c), false);
+            return;
+        }
+        if (state_.chars.hidden) return;
+        const CodePage& page = CurrentPage();
+        AppendChar(page.ToUnicode(static_cast<unsigned char>(span.front())));
+        for (const char c : span.substr(1))
+            run_.push_back(page.ToUnicode(static_cast<unsigned char>(c)));
     }
 
   private:
@@ -240,7 +372,8 @@ class Parser {
         if (negative) param = -param;
         if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
 
-        if (word == "bin") return SkipBinary(hasParam ? param : 0);
+        const WordInfo info = LookUp(word);
+        if (info.word == Word::Bin) return SkipBinary(hasParam ? param : 0);
         if (skipCount_ > 0) {
             --skipCount_;
             starred_ = false;
@@ -249,26 +382,27 @@ class Parser {
         const bool starred = starred_;
         starred_ = false;
         if (state_.destination == Destination::Skip) return;
-        if (StartsDestination(word, starred)) return;
+        if (StartsDestination(info.word, starred)) return;
         switch (state_.destination) {
             case Destination::FontTable:
-                return FontTableWord(word, param);
+                return FontTableWord(info.word, param);
             case Destination::ColorTable:
-                return ColorTableWord(word, param);
+                return ColorTableWord(info.word, param);
             default:
-                return TextWord(word, hasParam, param);
+                return TextWord(info, hasParam, param);
         }
     }
 
-    bool StartsDestination(std::string_view word, bool starred) {
-        if (word == "fonttbl") {
+    bool StartsDestination(Word word, bool starred) {
+        if (word == Word::FontTable) {
             state_.destination = Destination::FontTable;
-        } else if (word == "colortbl") {
+        } else if (word == Word::ColorTable) {
             state_.destination = Destination::ColorTable;
             colors_.clear();
             pendingColor_ = Rgb{};
             pendingColorSet_ = false;
-        } else if (starred || Contains(kSkippedDestinations, word)) {
+            TablesChanged();
+        } else if (starred || word == Word::SkippedDestination) {
             state_.destination = Destination::Skip;
         } else {
             return false;
@@ -282,106 +416,125 @@ class Parser {
         if (skipCount_ > 0) --skipCount_;
     }
 
-    void FontTableWord(std::string_view word, long long param) {
-        if (word == "f") {
+    void FontTableWord(Word word, long long param) {
+        if (word == Word::Font) {
             currentFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
             fonts_[currentFont_] = FontEntry{};
-            pageFont_ = INT_MIN;
-        } else if (word == "fcharset" && currentFont_ != INT_MIN) {
+            TablesChanged();
+        } else if (word == Word::Charset && currentFont_ != INT_MIN) {
             fonts_[currentFont_].charset = Clamp(param, 0, 255);
-            pageFont_ = INT_MIN;
+            TablesChanged();
         }
     }
 
-    void ColorTableWord(std::string_view word, long long param) {
+    void ColorTableWord(Word word, long long param) {
         const int value = Clamp(param, 0, 255);
-        if (word == "red")
-            pendingColor_.red = value;
-        else if (word == "green")
-            pendingColor_.green = value;
-        else if (word == "blue")
-            pendingColor_.blue = value;
-        else
-            return;
+        switch (word) {
+            case Word::Red:
+                pendingColor_.red = value;
+                break;
+            case Word::Green:
+                pendingColor_.green = value;
+                break;
+            case Word::Blue:
+                pendingColor_.blue = value;
+                break;
+            default:
+                return;
+        }
         pendingColorSet_ = true;
     }
 
-    void TextWord(std::string_view word, bool hasParam, long long param) {
+    void TextWord(WordInfo info, bool hasParam, long long param) {
         const bool on = !hasParam || param != 0;
         CharState& chars = state_.chars;
         ParagraphFormat& para = state_.paragraph;
-        const auto twips = [&] { return Clamp(param, -31680, 31680); };
-        if (word == "par" || word == "sect" || word == "page" || word == "row" ||
-            word == "nestrow") {
-            EndParagraph();
-        } else if (word == "line") {
-            AppendChar(0x2028);
-        } else if (word == "tab" || word == "cell" || word == "nestcell") {
-            AppendChar(u'\t');
-        } else if (word == "u") {
-            UnicodeChar(param);
-        } else if (word == "uc") {
-            state_.unicodeSkip = Clamp(param, 0, 1 << 20);
-        } else if (word == "b") {
-            chars.bold = on;
-        } else if (word == "i") {
-            chars.italic = on;
-        } else if (word == "strike" || word == "striked") {
-            chars.strikeOut = on;
-        } else if (Contains(kUnderlineWords, word)) {
-            chars.underline = on;
-        } else if (word == "ulnone") {
-            chars.underline = false;
-        } else if (word == "v") {
-            chars.hidden = on;
-        } else if (word == "f") {
-            chars.font = Clamp(param, INT_MIN + 1, INT_MAX);
-        } else if (word == "fs") {
-            chars.halfPoints = Clamp(param, 0, 3276);
-        } else if (word == "cf") {
-            chars.color = Clamp(param, 0, INT_MAX);
-        } else if (word == "plain") {
-            chars = CharState{};
-        } else if (word == "pard") {
-            para = ParagraphFormat{};
-        } else if (word == "ql") {
-            para.alignment = Alignment::Left;
-        } else if (word == "qc") {
-            para.alignment = Alignment::Center;
-        } else if (word == "qr") {
-            para.alignment = Alignment::Right;
-        } else if (word == "qj") {
-            para.alignment = Alignment::Justify;
-        } else if (word == "li") {
-            para.leftIndent = twips();
-        } else if (word == "ri") {
-            para.rightIndent = twips();
-        } else if (word == "fi") {
-            para.firstLineIndent = twips();
-        } else if (word == "sb") {
-            para.spaceBefore = twips();
-        } else if (word == "sa") {
-            para.spaceAfter = twips();
-        } else if (word == "ansicpg") {
-            ansiCodePage_ = Clamp(param, 0, 65535);
-            pageFont_ = INT_MIN;
-        } else if (word == "deff") {
-            defaultFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
-            pageFont_ = INT_MIN;
-        } else {
-            SpecialCharacter(word);
+        const int twips = Clamp(param, -31680, 31680);
+        switch (info.word) {
+            case Word::Par:
+                return EndParagraph();
+            case Word::Line:
+                return AppendChar(0x2028);
+            case Word::Tab:
+                return AppendChar(u'\t');
+            case Word::Character:
+                return AppendChar(info.character);
+            case Word::Unicode:
+                return UnicodeChar(param);
+            case Word::UnicodeSkip:
+                state_.unicodeSkip = Clamp(param, 0, 1 << 20);
+                return;
+            case Word::Bold:
+                chars.bold = on;
+                return;
+            case Word::Italic:
+                chars.italic = on;
+                return;
+            case Word::StrikeOut:
+                chars.strikeOut = on;
+                return;
+            case Word::Underline:
+                chars.underline = on;
+                return;
+            case Word::UnderlineNone:
+                chars.underline = false;
+                return;
+            case Word::Hidden:
+                chars.hidden = on;
+                return;
+            case Word::Font:
+                chars.font = Clamp(param, INT_MIN + 1, INT_MAX);
+                return;
+            case Word::FontSize:
+                chars.halfPoints = Clamp(param, 0, 3276);
+                return;
+            case Word::Color:
+                chars.color = Clamp(param, 0, INT_MAX);
+                return;
+            case Word::Plain:
+                chars = CharState{};
+                return;
+            case Word::Pard:
+                para = ParagraphFormat{};
+                return;
+            case Word::AlignLeft:
+                para.alignment = Alignment::Left;
+                return;
+            case Word::AlignCenter:
+                para.alignment = Alignment::Center;
+                return;
+            case Word::AlignRight:
+                para.alignment = Alignment::Right;
+                return;
+            case Word::AlignJustify:
+                para.alignment = Alignment::Justify;
+                return;
+            case Word::LeftIndent:
+                para.leftIndent = twips;
+                return;
+            case Word::RightIndent:
+                para.rightIndent = twips;
+                return;
+            case Word::FirstLineIndent:
+                para.firstLineIndent = twips;
+                return;
+            case Word::SpaceBefore:
+                para.spaceBefore = twips;
+                return;
+            case Word::SpaceAfter:
+                para.spaceAfter = twips;
+                return;
+            case Word::AnsiCodePage:
+                ansiCodePage_ = Clamp(param, 0, 65535);
+                TablesChanged();
+                return;
+            case Word::DefaultFont:
+                defaultFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
+                TablesChanged();
+                return;
+            default:
+                return;
         }
-    }
-
-    void SpecialCharacter(std::string_view word) {
-        static constexpr std::pair<std::string_view, char16_t> kChars[] = {
-            {"emdash", 0x2014},    {"endash", 0x2013},    {"emspace", 0x2003}, {"enspace", 0x2002},
-            {"qmspace", 0x2005},   {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019},
-            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D},     {"zwnj", 0x200C},
-            {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
-        };
-        for (const auto& [name, ch] : kChars)
-            if (name == word) return AppendChar(ch);
     }
 
     void UnicodeChar(long long value) {
@@ -416,6 +569,7 @@ class Parser {
                                                        : std::nullopt);
                     pendingColor_ = Rgb{};
                     pendingColorSet_ = false;
+                    TablesChanged();
                 }
                 return;
             case Destination::Skip:
@@ -426,6 +580,7 @@ class Parser {
     void FontNameByte(unsigned char byte, bool escaped) {
         auto it = fonts_.find(currentFont_);
         if (it == fonts_.end() || it->second.nameDone) return;
+        TablesChanged();
         if (byte == ';' && !escaped) {
             it->second.nameDone = true;
         } else if (byte >= 0x20 || escaped) {
@@ -462,7 +617,7 @@ class Parser {
 
     int EffectiveFont(int font) const { return font != -1 ? font : defaultFont_; }
 
-    const FontEntry* FindFont(int font) const {
+    FontEntry* FindFont(int font) {
         auto it = fonts_.find(EffectiveFont(font));
         return it == fonts_.end() ? nullptr : &it->second;
     }
@@ -480,23 +635,40 @@ class Parser {
         return *page_;
     }
 
-    TextFormat Resolve(const CharState& chars) const {
-        TextFormat format;
+    // The font and colour tables, the default font or the code page changed.
+    void TablesChanged() {
+        pageFont_ = INT_MIN;
+        resolvedValid_ = false;
+        ++generation_;
+    }
+
+    const std::u16string& NameOf(FontEntry& font) const {
+        if (font.nameGeneration == generation_) return font.name;
+        std::u16string name;
+        PageOfFont(&font).Decode(font.nameBytes, name);
+        const auto first = name.find_first_not_of(u' ');
+        const auto last = name.find_last_not_of(u' ');
+        font.name =
+            first == std::u16string::npos ? std::u16string() : name.substr(first, last - first + 1);
+        font.nameGeneration = generation_;
+        return font.name;
+    }
+
+    // Runs mostly repeat the format before them; the last resolution is kept.
+    const TextFormat& Resolve(const CharState& chars) {
+        if (resolvedValid_ && resolvedChars_ == chars) return resolved_;
+        TextFormat& format = resolved_;
+        format = TextFormat{};
         format.bold = chars.bold;
         format.italic = chars.italic;
         format.underline = chars.underline;
         format.strikeOut = chars.strikeOut;
         format.halfPoints = chars.halfPoints;
-        if (const FontEntry* font = FindFont(chars.font)) {
-            std::u16string name;
-            PageOfFont(font).Decode(font->nameBytes, name);
-            const auto first = name.find_first_not_of(u' ');
-            const auto last = name.find_last_not_of(u' ');
-            if (first != std::u16string::npos)
-                format.fontName = name.substr(first, last - first + 1);
-        }
+        if (FontEntry* font = FindFont(chars.font)) format.fontName = NameOf(*font);
         if (chars.color > 0 && static_cast<std::size_t>(chars.color) < colors_.size())
             format.color = colors_[chars.color];
+        resolvedChars_ = chars;
+        resolvedValid_ = true;
         return format;
     }
 
@@ -518,6 +690,11 @@ class Parser {
     int ansiCodePage_ = 1250;
     int pageFont_ = INT_MIN;  // the font that page_ was looked up for
     const CodePage* page_ = nullptr;
+
+    CharState resolvedChars_;
+    TextFormat resolved_;
+    bool resolvedValid_ = false;
+    unsigned long generation_ = 1;
 
     bool paragraphEnded_ = false;
     std::u16string run_;
