@@ -134,7 +134,7 @@ TEST_F(CollectionTest, LargeMixOfInsertsAndDeletesStaysSorted) {
     }
     std::vector<std::string> actual = Keys();
     EXPECT_TRUE(std::is_sorted(actual.begin(), actual.end(), [&](const auto& a, const auto& b) {
-        return collator->OrderKey(a) < collator->OrderKey(b);
+        return collator->Compare(a, b) < 0;
     }));
     std::sort(actual.begin(), actual.end());
     std::sort(expected.begin(), expected.end());

@@ -10,8 +10,8 @@ namespace {
 using midas::order::KeyCollator;
 
 int Compare(const KeyCollator& c, const std::string& a, const std::string& b) {
-    const std::string ka = c.OrderKey(a), kb = c.OrderKey(b);
-    return ka < kb ? -1 : ka == kb ? 0 : 1;
+    const int r = c.Compare(a, b);
+    return (r > 0) - (r < 0);
 }
 
 struct OrderCase {
@@ -84,6 +84,39 @@ TEST(KeyOrderEquality, OnlyByteEqualKeysCompareEqual) {
     for (const auto& a : keys)
         for (const auto& b : keys)
             EXPECT_EQ(Compare(collator, a, b) == 0, a == b) << "'" << a << "' vs '" << b << "'";
+}
+
+// The primary-rank shortcut and the rank prefixes must agree with ICU itself on every pair, over
+// keys mixing letters, case, accents, "ch", ignorable bytes and characters with several weights.
+TEST(KeyOrderShortcut, AgreesWithIcu) {
+    const KeyCollator collator;
+    const std::string czech = "aAbcCdhHiIchrR\xE1\xC1\xE8\xC8\xF8\xD8\x9A\x8A\xFA\xF9 -'";
+    std::string every;  // every byte but zero
+    for (int b = 1; b < 256; ++b) every.push_back(static_cast<char>(b));
+    uint32_t seed = 2024;
+    auto next = [&] {
+        seed = seed * 1664525 + 1013904223;
+        return seed >> 8;
+    };
+    for (const std::string* alphabet : {&czech, static_cast<const std::string*>(&every)}) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < 600; ++i) {
+            std::string k;
+            for (uint32_t n = next() % 12; n > 0; --n) k += (*alphabet)[next() % alphabet->size()];
+            keys.push_back(k);
+        }
+        for (size_t i = 0; i + 1 < keys.size(); ++i)
+            for (size_t j : {i + 1, (i * 7) % keys.size()}) {
+                const std::string &a = keys[i], &b = keys[j];
+                const int icu = collator.CompareWithIcu(a, b);
+                ASSERT_EQ(Compare(collator, a, b), icu) << "'" << a << "' vs '" << b << "'";
+                const int byPrefix =
+                    KeyCollator::ComparePrefixes(collator.RankPrefix(a), collator.RankPrefix(b));
+                if (byPrefix != 0) {
+                    ASSERT_EQ(byPrefix, icu) << "prefixes of '" << a << "' vs '" << b << "'";
+                }
+            }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "store/EngineError.h"
 
@@ -27,7 +26,6 @@ void Collection::Clear() {
     refs_.clear();
     freeIds_.clear();
     records_.Clear();
-    keys_.Clear();
 }
 
 std::string_view Collection::KeyOf(const uint8_t* record) const {
@@ -36,14 +34,13 @@ std::string_view Collection::KeyOf(const uint8_t* record) const {
     return {reinterpret_cast<const char*>(v.data), v.isNull ? 0 : v.size};
 }
 
-void Collection::SetOrderKey(RecordRef& ref, std::string_view key, std::string& scratch) {
-    scratch.clear();
-    if (keyField_ >= 0) collator_->AppendOrderKey(key, scratch);
-    if (scratch.size() > 0xFFFFFFFFu) Fail(kInvalidArgument, "a key is too long");
-    uint8_t* at = keys_.Allocate(scratch.size());
-    if (!scratch.empty()) std::memcpy(at, scratch.data(), scratch.size());
-    ref.orderKey = at;
-    ref.orderKeyLength = static_cast<uint32_t>(scratch.size());
+int Collection::Compare(const OrderEntry& e, uint64_t prefix, std::string_view key) const {
+    if (const int r = order::KeyCollator::ComparePrefixes(e.prefix(), prefix)) return r;
+    return collator_->Compare(KeyOf(e), key);
+}
+
+int Collection::Compare(const OrderEntry& a, const OrderEntry& b) const {
+    return Compare(a, b.prefix(), KeyOf(b));
 }
 
 void Collection::SetKeyField(int field) {
@@ -52,20 +49,17 @@ void Collection::SetKeyField(int field) {
     Reorder();
 }
 
-// Recomputes every order key and sorts by them; equal keys keep their order.
+// Recomputes every rank prefix and sorts; equal keys keep their order.
 void Collection::Reorder() {
-    std::vector<uint32_t> ids;
-    ids.reserve(order_.size());
-    order_.ScanFrom(0, [&](uint64_t, uint32_t id) {
-        ids.push_back(id);
+    std::vector<OrderEntry> entries;
+    entries.reserve(order_.size());
+    order_.ScanFrom(0, [&](uint64_t, const OrderEntry& e) {
+        entries.emplace_back(e.id, collator_->RankPrefix(KeyOf(e)));
         return true;
     });
-    keys_.Clear();
-    std::string scratch;
-    for (const uint32_t id : ids) SetOrderKey(refs_[id], KeyOf(refs_[id].bytes), scratch);
-    std::stable_sort(ids.begin(), ids.end(),
-                     [&](uint32_t a, uint32_t b) { return OrderKeyOf(a) < OrderKeyOf(b); });
-    order_.Assign(ids);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const OrderEntry& a, const OrderEntry& b) { return Compare(a, b) < 0; });
+    order_.Assign(entries);
 }
 
 void Collection::CheckPosition(uint64_t position) const {
@@ -78,21 +72,21 @@ FieldValue Collection::Value(uint64_t position, uint32_t field) const {
     CheckPosition(position);
     if (field >= codec_->FieldCount())
         Fail(kInvalidArgument, "field number " + std::to_string(field) + " does not exist");
-    return codec_->Value(refs_[order_.At(position)].bytes, field);
+    return codec_->Value(refs_[order_.At(position).id].bytes, field);
 }
 
 std::string_view Collection::RecordBytes(uint64_t position) const {
     CheckPosition(position);
-    const RecordRef& ref = refs_[order_.At(position)];
+    const RecordRef& ref = refs_[order_.At(position).id];
     return {reinterpret_cast<const char*>(ref.bytes), ref.length};
 }
 
-uint64_t Collection::LowerBound(std::string_view orderKey) const {
-    return order_.LowerBound([&](uint32_t id) { return OrderKeyOf(id) < orderKey; });
+uint64_t Collection::LowerBound(uint64_t prefix, std::string_view key) const {
+    return order_.LowerBound([&](const OrderEntry& e) { return Compare(e, prefix, key) < 0; });
 }
 
-uint64_t Collection::UpperBound(std::string_view orderKey) const {
-    return order_.LowerBound([&](uint32_t id) { return OrderKeyOf(id) <= orderKey; });
+uint64_t Collection::UpperBound(uint64_t prefix, std::string_view key) const {
+    return order_.LowerBound([&](const OrderEntry& e) { return Compare(e, prefix, key) <= 0; });
 }
 
 std::vector<FieldValue> Collection::Normalize(const FieldValue* values, uint32_t count) const {
@@ -104,10 +98,9 @@ std::vector<FieldValue> Collection::Normalize(const FieldValue* values, uint32_t
     for (uint32_t i = 0; i < count; ++i) {
         FieldValue& v = out[i];
         if (v.isNull) continue;
-        if (v.data == nullptr && v.size != 0)
-            Fail(kInvalidArgument,
-                 "a value of field '" + schema_.fields[i].name + "' has no bytes");
         const FieldDef& f = schema_.fields[i];
+        if (v.data == nullptr && v.size != 0)
+            Fail(kInvalidArgument, "a value of field '" + f.name + "' has no bytes");
         if (v.size > f.maxLength) {
             if (!f.IsString())
                 Fail(kInvalidArgument, "a value of field '" + f.name + "' is too long");
@@ -117,14 +110,12 @@ std::vector<FieldValue> Collection::Normalize(const FieldValue* values, uint32_t
     return out;
 }
 
-Collection::RecordRef Collection::Store(const std::vector<FieldValue>& values,
-                                        std::string& scratch) {
+Collection::RecordRef Collection::Store(const std::vector<FieldValue>& values) {
     RecordRef ref{};
     ref.length = codec_->EncodedSize(values.data());
     uint8_t* at = records_.Allocate(ref.length);
     codec_->Encode(values.data(), at);
     ref.bytes = at;
-    SetOrderKey(ref, KeyOf(at), scratch);
     return ref;
 }
 
@@ -135,7 +126,6 @@ uint32_t Collection::NewId(const RecordRef& ref) {
         refs_[id] = ref;
         return id;
     }
-    if (refs_.size() >= 0xFFFFFFFFu) Fail(kOutOfMemory, "the collection is full");
     refs_.push_back(ref);
     return static_cast<uint32_t>(refs_.size() - 1);
 }
@@ -143,16 +133,14 @@ uint32_t Collection::NewId(const RecordRef& ref) {
 uint64_t Collection::Insert(const FieldValue* values, uint32_t count, bool uniqueKey) {
     const std::vector<FieldValue> normalized = Normalize(values, count);
     if (order_.size() >= 0xFFFFFFFFu) Fail(kOutOfMemory, "the collection is full");
-    std::string scratch;
-    const RecordRef ref = Store(normalized, scratch);
-    const std::string_view orderKey(reinterpret_cast<const char*>(ref.orderKey),
-                                    ref.orderKeyLength);
-    const uint64_t position = UpperBound(orderKey);
-    if (uniqueKey && keyField_ >= 0 && position > 0 &&
-        OrderKeyOf(order_.At(position - 1)) == orderKey)
+    const RecordRef ref = Store(normalized);
+    const std::string_view key = KeyOf(ref.bytes);
+    const uint64_t prefix = collator_->RankPrefix(key);
+    const uint64_t position = UpperBound(prefix, key);
+    if (uniqueKey && keyField_ >= 0 && position > 0 && KeyOf(order_.At(position - 1)) == key)
         Fail(kKeyViolation, "another record has the same key");
-    refs_.reserve(refs_.size() + 1);
-    order_.Insert(position, NewId(ref));
+    if (freeIds_.empty() && refs_.size() == refs_.capacity()) refs_.reserve(refs_.size() * 2 + 16);
+    order_.Insert(position, OrderEntry(NewId(ref), prefix));
     return position;
 }
 
@@ -160,37 +148,36 @@ uint64_t Collection::Modify(uint64_t position, const FieldValue* values, uint32_
                             bool uniqueKey) {
     CheckPosition(position);
     const std::vector<FieldValue> normalized = Normalize(values, count);
-    const uint32_t id = order_.At(position);
-    std::string scratch;
-    const RecordRef ref = Store(normalized, scratch);
-    const std::string_view newKey(reinterpret_cast<const char*>(ref.orderKey), ref.orderKeyLength);
-    if (newKey == OrderKeyOf(id)) {  // same key: the record keeps its place
-        refs_[id] = ref;
+    const OrderEntry old = order_.At(position);
+    const RecordRef ref = Store(normalized);
+    const std::string_view key = KeyOf(ref.bytes);
+    if (key == KeyOf(old)) {  // same key: the record keeps its place
+        refs_[old.id] = ref;
         return position;
     }
-    uint64_t target = UpperBound(newKey);
-    if (uniqueKey && keyField_ >= 0 && target > 0 && OrderKeyOf(order_.At(target - 1)) == newKey)
+    const uint64_t prefix = collator_->RankPrefix(key);
+    uint64_t target = UpperBound(prefix, key);
+    if (uniqueKey && keyField_ >= 0 && target > 0 && KeyOf(order_.At(target - 1)) == key)
         Fail(kKeyViolation, "another record has the same key");
-    refs_[id] = ref;
+    refs_[old.id] = ref;
     order_.Erase(position);
     if (target > position) --target;
-    order_.Insert(target, id);
+    order_.Insert(target, OrderEntry(old.id, prefix));
     return target;
 }
 
 void Collection::Erase(uint64_t position) {
     CheckPosition(position);
-    freeIds_.reserve(freeIds_.size() + 1);
-    const uint32_t id = order_.At(position);
+    if (freeIds_.size() == freeIds_.capacity()) freeIds_.reserve(freeIds_.size() * 2 + 16);
+    const uint32_t id = order_.At(position).id;
     order_.Erase(position);
     freeIds_.push_back(id);
 }
 
 bool Collection::FindExact(std::string_view text, uint64_t* position) const {
     if (keyField_ < 0) Fail(kNoKeyField, "the collection has no key field");
-    const std::string orderKey = collator_->OrderKey(text);
-    const uint64_t at = LowerBound(orderKey);
-    if (at == order_.size() || OrderKeyOf(order_.At(at)) != orderKey) return false;
+    const uint64_t at = LowerBound(collator_->RankPrefix(text), text);
+    if (at == order_.size() || KeyOf(order_.At(at)) != text) return false;
     *position = at;
     return true;
 }
@@ -199,12 +186,13 @@ bool Collection::FindPrefix(std::string_view text, uint64_t* position) const {
     if (keyField_ < 0) Fail(kNoKeyField, "the collection has no key field");
     if (text.empty()) return false;
     bool found = false;
-    for (const order::KeyRange& range : collator_->PrefixRanges(text)) {
-        order_.ScanFrom(LowerBound(range.lower), [&](uint64_t at, uint32_t id) {
+    for (const order::PrimaryMatcher& matcher : collator_->PrefixMatchers(text)) {
+        const uint64_t start =
+            order_.LowerBound([&](const OrderEntry& e) { return matcher.Where(KeyOf(e)) < 0; });
+        order_.ScanFrom(start, [&](uint64_t at, const OrderEntry& e) {
             if (found && at >= *position) return false;
-            const std::string_view orderKey = OrderKeyOf(id);
-            if (orderKey >= range.upper) return false;
-            const std::string_view key = orderKey.substr(orderKey.find('\0') + 1);
+            const std::string_view key = KeyOf(e);
+            if (matcher.Where(key) != 0) return false;
             if (!order::KeyCollator::HasFoldedPrefix(key, text)) return true;
             *position = at;
             found = true;
@@ -220,6 +208,7 @@ Collection::Loader::Loader(Collection& target, Schema schema, uint64_t count, si
     : target_(target), built_(target.collator_) {
     built_.Create(std::move(schema));
     built_.refs_.reserve(static_cast<size_t>(count));
+    entries_.reserve(static_cast<size_t>(count));
     block_ = built_.records_.AllocateBlock(recordBytes);
 }
 
@@ -227,30 +216,24 @@ void Collection::Loader::Add(const uint8_t* record, size_t length) {
     uint8_t* copy = block_ + used_;
     std::memcpy(copy, record, length);
     used_ += length;
-    RecordRef ref{copy, length, nullptr, 0};
-    built_.SetOrderKey(ref, built_.KeyOf(copy), scratch_);
-    if (sorted_ && !built_.refs_.empty()) {
-        const RecordRef& last = built_.refs_.back();
-        sorted_ =
-            std::string_view(reinterpret_cast<const char*>(last.orderKey), last.orderKeyLength) <=
-            std::string_view(reinterpret_cast<const char*>(ref.orderKey), ref.orderKeyLength);
-    }
-    built_.refs_.push_back(ref);
+    const std::string_view key = built_.KeyOf(copy);
+    const OrderEntry entry(static_cast<uint32_t>(built_.refs_.size()),
+                           built_.collator_->RankPrefix(key));
+    built_.refs_.push_back({copy, length});
+    if (sorted_ && !entries_.empty()) sorted_ = built_.Compare(entries_.back(), entry) <= 0;
+    entries_.push_back(entry);
 }
 
 void Collection::Loader::Finish() {
-    std::vector<uint32_t> ids(built_.refs_.size());
-    std::iota(ids.begin(), ids.end(), 0u);
     if (!sorted_)
-        std::stable_sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) {
-            return built_.OrderKeyOf(a) < built_.OrderKeyOf(b);
-        });
-    built_.order_.Assign(ids);
+        std::stable_sort(
+            entries_.begin(), entries_.end(),
+            [&](const OrderEntry& a, const OrderEntry& b) { return built_.Compare(a, b) < 0; });
+    built_.order_.Assign(entries_);
     std::swap(target_.schema_, built_.schema_);
     std::swap(target_.codec_, built_.codec_);
     std::swap(target_.keyField_, built_.keyField_);
     std::swap(target_.records_, built_.records_);
-    std::swap(target_.keys_, built_.keys_);
     std::swap(target_.refs_, built_.refs_);
     std::swap(target_.freeIds_, built_.freeIds_);
     std::swap(target_.order_, built_.order_);

@@ -1,10 +1,10 @@
 // The collection: field definitions and records, held in key order.
 //
 // Records are kept in their encoded form (RecordCodec): a loaded packet's record area is copied
-// once into one block that the records point into; records written later go to arena chunks. Each
-// record has an order key (KeyCollator) in a second arena, so comparing two records is a byte
-// comparison. Positions are 0-based in key order; records with equal keys follow one another, a
-// new one after those already there.
+// once into one block that the records point into; records written later go to arena chunks. The
+// order (OrderIndex) holds record ids with their keys' rank prefixes, which decide most
+// comparisons; the rest compare the keys themselves (KeyCollator). Positions are 0-based in key
+// order; records with equal keys follow one another, a new one after those already there.
 //
 // Errors are thrown as EngineError; on any error the collection is unchanged.
 #pragma once
@@ -58,8 +58,9 @@ class Collection {
     // Calls fn(std::string_view encodedRecord) for every record in key order.
     template <typename Fn>
     void ForEach(Fn fn) const {
-        order_.ScanFrom(0, [&](uint64_t, uint32_t id) {
-            fn(std::string_view(reinterpret_cast<const char*>(refs_[id].bytes), refs_[id].length));
+        order_.ScanFrom(0, [&](uint64_t, const OrderEntry& e) {
+            fn(std::string_view(reinterpret_cast<const char*>(refs_[e.id].bytes),
+                                refs_[e.id].length));
             return true;
         });
     }
@@ -68,20 +69,18 @@ class Collection {
     struct RecordRef {
         const uint8_t* bytes;
         uint64_t length;
-        const uint8_t* orderKey;
-        uint32_t orderKeyLength;
     };
 
-    std::string_view OrderKeyOf(uint32_t id) const {
-        return {reinterpret_cast<const char*>(refs_[id].orderKey), refs_[id].orderKeyLength};
-    }
     std::string_view KeyOf(const uint8_t* record) const;
-    uint64_t LowerBound(std::string_view orderKey) const;
-    uint64_t UpperBound(std::string_view orderKey) const;
+    std::string_view KeyOf(const OrderEntry& e) const { return KeyOf(refs_[e.id].bytes); }
+    // Key order of an entry against a key and its rank prefix.
+    int Compare(const OrderEntry& e, uint64_t prefix, std::string_view key) const;
+    int Compare(const OrderEntry& a, const OrderEntry& b) const;
+    uint64_t LowerBound(uint64_t prefix, std::string_view key) const;
+    uint64_t UpperBound(uint64_t prefix, std::string_view key) const;
     void CheckPosition(uint64_t position) const;
     std::vector<FieldValue> Normalize(const FieldValue* values, uint32_t count) const;
-    RecordRef Store(const std::vector<FieldValue>& values, std::string& scratch);
-    void SetOrderKey(RecordRef& ref, std::string_view key, std::string& scratch);
+    RecordRef Store(const std::vector<FieldValue>& values);
     uint32_t NewId(const RecordRef& ref);
     void Reorder();
 
@@ -90,7 +89,6 @@ class Collection {
     std::unique_ptr<RecordCodec> codec_;
     int keyField_ = -1;
     RecordArena records_;
-    RecordArena keys_;
     std::vector<RecordRef> refs_;  // by id
     std::vector<uint32_t> freeIds_;
     OrderIndex order_;
@@ -109,7 +107,7 @@ class Collection::Loader {
     Collection built_;
     uint8_t* block_;
     size_t used_ = 0;
-    std::string scratch_;
+    std::vector<OrderEntry> entries_;
     bool sorted_ = true;
 };
 

@@ -9,7 +9,7 @@ size_t OrderIndex::BlockOf(uint64_t position) const {
     return static_cast<size_t>(it - starts_.begin()) - 1;
 }
 
-uint32_t OrderIndex::At(uint64_t position) const {
+const OrderEntry& OrderIndex::At(uint64_t position) const {
     const size_t b = BlockOf(position);
     return blocks_[b][static_cast<size_t>(position - starts_[b])];
 }
@@ -20,20 +20,20 @@ void OrderIndex::Restart(size_t fromBlock) {
         starts_[b] = b == 0 ? 0 : starts_[b - 1] + blocks_[b - 1].size();
 }
 
-void OrderIndex::Insert(uint64_t position, uint32_t id) {
+void OrderIndex::Insert(uint64_t position, const OrderEntry& entry) {
     if (blocks_.empty()) {
         blocks_.emplace_back().reserve(kMaxBlock);
         starts_.assign(1, 0);
     }
     const size_t b = position == size_ ? blocks_.size() - 1 : BlockOf(position);
-    std::vector<uint32_t>& block = blocks_[b];
-    block.insert(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]), id);
+    std::vector<OrderEntry>& block = blocks_[b];
+    block.insert(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]), entry);
     ++size_;
     if (block.size() <= kMaxBlock) {
         for (size_t i = b + 1; i < starts_.size(); ++i) ++starts_[i];
         return;
     }
-    std::vector<uint32_t> upper(block.begin() + kMaxBlock / 2, block.end());
+    std::vector<OrderEntry> upper(block.begin() + kMaxBlock / 2, block.end());
     upper.reserve(kMaxBlock);
     block.resize(kMaxBlock / 2);
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(upper));
@@ -42,7 +42,7 @@ void OrderIndex::Insert(uint64_t position, uint32_t id) {
 
 void OrderIndex::Erase(uint64_t position) {
     const size_t b = BlockOf(position);
-    std::vector<uint32_t>& block = blocks_[b];
+    std::vector<OrderEntry>& block = blocks_[b];
     block.erase(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]));
     --size_;
     if (block.empty()) {
@@ -53,7 +53,7 @@ void OrderIndex::Erase(uint64_t position) {
     for (size_t i = b + 1; i < starts_.size(); ++i) --starts_[i];
 }
 
-void OrderIndex::Assign(const std::vector<uint32_t>& ids) {
+void OrderIndex::Assign(const std::vector<OrderEntry>& ids) {
     Clear();
     constexpr size_t kFill = kMaxBlock * 3 / 4;  // room for inserts before the first split
     for (size_t at = 0; at < ids.size(); at += kFill) {

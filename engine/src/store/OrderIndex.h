@@ -1,5 +1,6 @@
 // The records' order: record ids by position, kept in blocks of a few hundred so that inserting or
 // deleting moves at most one block and finding a position costs a binary search over block starts.
+// Each id travels with its key's rank prefix, so most comparisons of a search stay in the block.
 #pragma once
 
 #include <cstddef>
@@ -8,21 +9,34 @@
 
 namespace midas::store {
 
+struct OrderEntry {
+    uint32_t id;
+    uint32_t prefixHigh;
+    uint32_t prefixLow;
+
+    OrderEntry() = default;
+    OrderEntry(uint32_t recordId, uint64_t prefix)
+        : id(recordId),
+          prefixHigh(static_cast<uint32_t>(prefix >> 32)),
+          prefixLow(static_cast<uint32_t>(prefix)) {}
+    uint64_t prefix() const { return (uint64_t{prefixHigh} << 32) | prefixLow; }
+};
+
 class OrderIndex {
   public:
     uint64_t size() const { return size_; }
 
-    uint32_t At(uint64_t position) const;
-    void Insert(uint64_t position, uint32_t id);
+    const OrderEntry& At(uint64_t position) const;
+    void Insert(uint64_t position, const OrderEntry& entry);
     void Erase(uint64_t position);
-    void Assign(const std::vector<uint32_t>& ids);
+    void Assign(const std::vector<OrderEntry>& entries);
     void Clear();
 
-    // First position whose id is not `less` than the target (ids ascending by `less`).
+    // First position whose entry is not `less` than the target (entries ascending by `less`).
     template <typename Less>
     uint64_t LowerBound(Less less) const;
 
-    // Calls fn(position, id) from `position` on while fn returns true.
+    // Calls fn(position, entry) from `position` on while fn returns true.
     template <typename Fn>
     void ScanFrom(uint64_t position, Fn fn) const;
 
@@ -32,7 +46,7 @@ class OrderIndex {
     size_t BlockOf(uint64_t position) const;
     void Restart(size_t fromBlock);
 
-    std::vector<std::vector<uint32_t>> blocks_;
+    std::vector<std::vector<OrderEntry>> blocks_;
     std::vector<uint64_t> starts_;  // position of each block's first id
     uint64_t size_ = 0;
 };
@@ -49,7 +63,7 @@ uint64_t OrderIndex::LowerBound(Less less) const {
             hi = mid;
     }
     if (lo == blocks_.size()) return size_;
-    const std::vector<uint32_t>& block = blocks_[lo];
+    const std::vector<OrderEntry>& block = blocks_[lo];
     size_t a = 0, b = block.size();
     while (a < b) {
         const size_t mid = a + (b - a) / 2;
@@ -65,7 +79,7 @@ template <typename Fn>
 void OrderIndex::ScanFrom(uint64_t position, Fn fn) const {
     if (position >= size_) return;
     for (size_t b = BlockOf(position); b < blocks_.size(); ++b) {
-        const std::vector<uint32_t>& block = blocks_[b];
+        const std::vector<OrderEntry>& block = blocks_[b];
         for (size_t i = static_cast<size_t>(position - starts_[b]); i < block.size(); ++i)
             if (!fn(starts_[b] + i, block[i])) return;
         position = starts_[b] + block.size();
