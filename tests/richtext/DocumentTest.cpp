@@ -209,6 +209,7 @@ TEST(DocumentWriter, RoundTripKeepsTextAndFormats) {
     ASSERT_EQ(richtext::ReadDescription(*copy, rtf), ContentKind::Rtf) << rtf;
     ExpectSameContent(*original, *copy);
     EXPECT_EQ(richtext::WriteRtf(*copy), rtf);
+    EXPECT_EQ(PlainTextOf(rtf), original->toPlainText());
 }
 
 TEST(DocumentWriter, WritesWindows1250RtfInAscii) {
