@@ -17,15 +17,22 @@ namespace {
 constexpr const char* kKey = "CLSID\\{9E8D2FA1-591C-11D0-BF52-0020AF32BD64}\\InProcServer32";
 
 // One registry in a temporary folder for the whole run, removed at exit.
-const std::filesystem::path& Root() {
-    static const std::filesystem::path root = [] {
+struct TemporaryRegistry {
+    TemporaryRegistry() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zb-fuzz-XXXXXX").string();
-        std::filesystem::path made = mkdtemp(pattern.data());
-        registry::Registry(made).CreateKey(kKey);
-        std::atexit([] { std::filesystem::remove_all(Root()); });
-        return made;
-    }();
-    return root;
+        root = mkdtemp(pattern.data());
+        registry::Registry(root).CreateKey(kKey);
+    }
+    ~TemporaryRegistry() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    std::filesystem::path root;
+};
+
+const std::filesystem::path& Root() {
+    static const TemporaryRegistry temporary;
+    return temporary.root;
 }
 
 }  // namespace
