@@ -40,7 +40,7 @@ DBGrid::DBGrid(QWidget* parent)
     verticalHeader()->hide();
     // Fixed row heights: the view never measures rows, so it never reads rows it does not show.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    fitRowHeight();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setHighlightSections(false);
@@ -91,6 +91,15 @@ void DBGrid::setColumnWidth(int width) {
 
 int DBGrid::columnWidth() const {
     return QTableView::columnWidth(0);
+}
+
+void DBGrid::fitRowHeight() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void DBGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitRowHeight();
 }
 
 int DBGrid::storeRow() const {

@@ -51,6 +51,7 @@ class DBGrid : public QTableView, public ControlDialogs {
 
   protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -60,6 +61,7 @@ class DBGrid : public QTableView, public ControlDialogs {
     class Link;
     friend class Link;
 
+    void fitRowHeight();
     void rebind();
     void followCollection();
     void followRecord(bool centre);

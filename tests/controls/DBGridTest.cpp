@@ -105,6 +105,15 @@ TEST_F(GridTest, LooksLikeTheKeyList) {
               pal.color(QPalette::Active, QPalette::Highlight));
 }
 
+TEST_F(GridTest, KeepsAUserResizedColumnAcrossAReload) {
+    add("a");
+    grid.horizontalHeader()->resizeSection(0, 150);
+    store->Close();
+    store->Open();
+    EXPECT_EQ(grid.columnWidth(), 150);
+    EXPECT_EQ(rows(), QStringList({"a"}));
+}
+
 TEST_F(GridTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     for (int i = 0; i < 300; ++i) add(QStringLiteral("key%1").arg(i, 3, 10, QChar('0')));
     show();
