@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,47 @@ TEST(ProfileFile, WritesThroughALinkAndKeepsPermissions) {
     EXPECT_EQ(ReadFile(real), "[Form]\nTop=2\n");
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
+// Runs `write` as a user who may write the file but not its folder: the caller itself when it is
+// an ordinary user, otherwise a child process that has given up root for "nobody".
+template <typename Write>
+void WriteWithLockedFolder(const fs::path& folder, const fs::path& file, Write write) {
+    if (geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        write();
+        fs::permissions(folder, fs::perms::owner_all);
+        return;
+    }
+    const uid_t nobody = 65534;
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(chown(file.c_str(), nobody, nobody), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(3);
+        try {
+            write();
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the write failed";
+}
+
+TEST(ProfileFile, FileInAFolderThatMayNotBeWrittenIsWrittenInPlace) {
+    TempFolder folder;
+    const fs::path file = folder.path() / "zemboria.INI";
+    WriteFile(file, "[Form]\nTop=1\nLeft=2\n");
+    WriteWithLockedFolder(folder.path(), file,
+                          [&] { ProfileFile(file).WriteString("Form", "Top", "-300"); });
+    EXPECT_EQ(ReadFile(file), "[Form]\nTop=-300\nLeft=2\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 TEST(ProfileFile, RelativeNameIsMadeFull) {
