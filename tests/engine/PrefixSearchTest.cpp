@@ -7,6 +7,7 @@
 
 #include "Fixtures.h"
 #include "order/KeyCollator.h"
+#include "packet/Packet.h"
 #include "store/Collection.h"
 
 namespace {
@@ -115,8 +116,14 @@ TEST(PrefixSearchAgainstScan, AgreesOnGeneratedKeys) {
         for (uint32_t n = 1 + next() % 5; n > 0; --n) k += alphabet[next() % alphabet.size()];
         keys.push_back(k);
     }
-    const auto c = WithKeys(keys);
-    for (int i = 0; i < 1500; ++i) {
+    // Searched as built by inserts and as loaded from a packet: the two build their order apart.
+    const auto inserted = WithKeys(keys);
+    StringSink packet;
+    midas::packet::Write(*inserted, midas::PacketForm::Binary, packet);
+    Collection loaded(SharedCollator());
+    midas::packet::Read(packet.bytes.data(), packet.bytes.size(), loaded);
+    for (int i = 0; i < 3000; ++i) {
+        const Collection* c = i % 2 ? &loaded : inserted.get();
         std::string text;
         for (uint32_t n = 1 + next() % 3; n > 0; --n) text += alphabet[next() % alphabet.size()];
         std::optional<uint64_t> scan;

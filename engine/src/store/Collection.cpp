@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/EngineError.h"
+#include "text/Cp1250.h"
 
 namespace midas::store {
 
@@ -34,6 +35,22 @@ std::string_view Collection::KeyOf(const uint8_t* record) const {
     return {reinterpret_cast<const char*>(v.data), v.isNull ? 0 : v.size};
 }
 
+namespace {
+
+uint32_t FoldedStart(std::string_view key) {
+    const auto& cp = text::Cp1250::Get();
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && i < key.size(); ++i)
+        v |= uint32_t{cp.Fold(static_cast<uint8_t>(key[i]))} << (8 * i);
+    return v;
+}
+
+}  // namespace
+
+OrderEntry Collection::MakeEntry(uint32_t id, std::string_view key) const {
+    return OrderEntry(id, collator_->RankPrefix(key), FoldedStart(key));
+}
+
 int Collection::Compare(const OrderEntry& e, uint64_t prefix, std::string_view key) const {
     if (const int r = order::KeyCollator::ComparePrefixes(e.prefix(), prefix)) return r;
     return collator_->Compare(KeyOf(e), key);
@@ -54,7 +71,7 @@ void Collection::Reorder() {
     std::vector<OrderEntry> entries;
     entries.reserve(order_.size());
     order_.ScanFrom(0, [&](uint64_t, const OrderEntry& e) {
-        entries.emplace_back(e.id, collator_->RankPrefix(KeyOf(e)));
+        entries.push_back(MakeEntry(e.id, KeyOf(e)));
         return true;
     });
     std::stable_sort(entries.begin(), entries.end(),
@@ -135,12 +152,13 @@ uint64_t Collection::Insert(const FieldValue* values, uint32_t count, bool uniqu
     if (order_.size() >= 0xFFFFFFFFu) Fail(kOutOfMemory, "the collection is full");
     const RecordRef ref = Store(normalized);
     const std::string_view key = KeyOf(ref.bytes);
-    const uint64_t prefix = collator_->RankPrefix(key);
-    const uint64_t position = UpperBound(prefix, key);
+    OrderEntry entry = MakeEntry(0, key);
+    const uint64_t position = UpperBound(entry.prefix(), key);
     if (uniqueKey && keyField_ >= 0 && position > 0 && KeyOf(order_.At(position - 1)) == key)
         Fail(kKeyViolation, "another record has the same key");
     if (freeIds_.empty() && refs_.size() == refs_.capacity()) refs_.reserve(refs_.size() * 2 + 16);
-    order_.Insert(position, OrderEntry(NewId(ref), prefix));
+    entry.id = NewId(ref);
+    order_.Insert(position, entry);
     return position;
 }
 
@@ -155,14 +173,14 @@ uint64_t Collection::Modify(uint64_t position, const FieldValue* values, uint32_
         refs_[old.id] = ref;
         return position;
     }
-    const uint64_t prefix = collator_->RankPrefix(key);
-    uint64_t target = UpperBound(prefix, key);
+    const OrderEntry entry = MakeEntry(old.id, key);
+    uint64_t target = UpperBound(entry.prefix(), key);
     if (uniqueKey && keyField_ >= 0 && target > 0 && KeyOf(order_.At(target - 1)) == key)
         Fail(kKeyViolation, "another record has the same key");
     refs_[old.id] = ref;
     order_.Erase(position);
     if (target > position) --target;
-    order_.Insert(target, OrderEntry(old.id, prefix));
+    order_.Insert(target, entry);
     return target;
 }
 
@@ -185,19 +203,26 @@ bool Collection::FindExact(std::string_view text, uint64_t* position) const {
 bool Collection::FindPrefix(std::string_view text, uint64_t* position) const {
     if (keyField_ < 0) Fail(kNoKeyField, "the collection has no key field");
     if (text.empty()) return false;
+    // A key that matches begins with the text's first four bytes, folded: most keys of the range
+    // are passed over on that alone.
+    const uint32_t want = FoldedStart(text);
+    const uint32_t mask = text.size() >= 4 ? 0xFFFFFFFFu : (1u << (8 * text.size())) - 1;
     bool found = false;
     for (const order::PrimaryMatcher& matcher : collator_->PrefixMatchers(text)) {
         const uint64_t start =
             order_.LowerBound([&](const OrderEntry& e) { return matcher.Where(KeyOf(e)) < 0; });
-        order_.ScanFrom(start, [&](uint64_t at, const OrderEntry& e) {
-            if (found && at >= *position) return false;
-            const std::string_view key = KeyOf(e);
-            if (matcher.Where(key) != 0) return false;
-            if (!order::KeyCollator::HasFoldedPrefix(key, text)) return true;
-            *position = at;
-            found = true;
-            return false;
-        });
+        const uint64_t end =
+            order_.LowerBound([&](const OrderEntry& e) { return matcher.Where(KeyOf(e)) <= 0; });
+        order_.ScanFirstByte(start, end, static_cast<uint8_t>(want),
+                             [&](uint64_t at, const OrderEntry& e) {
+                                 if (found && at >= *position) return false;
+                                 if (((e.folded ^ want) & mask) != 0) return true;
+                                 if (!order::KeyCollator::HasFoldedPrefix(KeyOf(e), text))
+                                     return true;
+                                 *position = at;
+                                 found = true;
+                                 return false;
+                             });
     }
     return found;
 }
@@ -217,8 +242,7 @@ void Collection::Loader::Add(const uint8_t* record, size_t length) {
     std::memcpy(copy, record, length);
     used_ += length;
     const std::string_view key = built_.KeyOf(copy);
-    const OrderEntry entry(static_cast<uint32_t>(built_.refs_.size()),
-                           built_.collator_->RankPrefix(key));
+    const OrderEntry entry = built_.MakeEntry(static_cast<uint32_t>(built_.refs_.size()), key);
     built_.refs_.push_back({copy, length});
     if (sorted_ && !entries_.empty()) sorted_ = built_.Compare(entries_.back(), entry) <= 0;
     entries_.push_back(entry);

@@ -73,6 +73,7 @@ class Collection {
 
     std::string_view KeyOf(const uint8_t* record) const;
     std::string_view KeyOf(const OrderEntry& e) const { return KeyOf(refs_[e.id].bytes); }
+    OrderEntry MakeEntry(uint32_t id, std::string_view key) const;
     // Key order of an entry against a key and its rank prefix.
     int Compare(const OrderEntry& e, uint64_t prefix, std::string_view key) const;
     int Compare(const OrderEntry& a, const OrderEntry& b) const;

@@ -14,6 +14,12 @@ const OrderEntry& OrderIndex::At(uint64_t position) const {
     return blocks_[b][static_cast<size_t>(position - starts_[b])];
 }
 
+OrderIndex::ByteSet OrderIndex::SetOf(const std::vector<OrderEntry>& block) {
+    ByteSet set{};
+    for (const OrderEntry& e : block) Mark(set, e);
+    return set;
+}
+
 void OrderIndex::Restart(size_t fromBlock) {
     starts_.resize(blocks_.size());
     for (size_t b = fromBlock; b < blocks_.size(); ++b)
@@ -24,11 +30,13 @@ void OrderIndex::Insert(uint64_t position, const OrderEntry& entry) {
     if (blocks_.empty()) {
         blocks_.emplace_back().reserve(kMaxBlock);
         starts_.assign(1, 0);
+        firstBytes_.assign(1, ByteSet{});
     }
     const size_t b = position == size_ ? blocks_.size() - 1 : BlockOf(position);
     std::vector<OrderEntry>& block = blocks_[b];
     block.insert(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]), entry);
     ++size_;
+    Mark(firstBytes_[b], entry);
     if (block.size() <= kMaxBlock) {
         for (size_t i = b + 1; i < starts_.size(); ++i) ++starts_[i];
         return;
@@ -36,6 +44,8 @@ void OrderIndex::Insert(uint64_t position, const OrderEntry& entry) {
     std::vector<OrderEntry> upper(block.begin() + kMaxBlock / 2, block.end());
     upper.reserve(kMaxBlock);
     block.resize(kMaxBlock / 2);
+    firstBytes_[b] = SetOf(block);
+    firstBytes_.insert(firstBytes_.begin() + static_cast<ptrdiff_t>(b) + 1, SetOf(upper));
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(upper));
     Restart(b);
 }
@@ -47,29 +57,32 @@ void OrderIndex::Erase(uint64_t position) {
     --size_;
     if (block.empty()) {
         blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
+        firstBytes_.erase(firstBytes_.begin() + static_cast<ptrdiff_t>(b));
         Restart(b);
         return;
     }
     for (size_t i = b + 1; i < starts_.size(); ++i) --starts_[i];
 }
 
-void OrderIndex::Assign(const std::vector<OrderEntry>& ids) {
+void OrderIndex::Assign(const std::vector<OrderEntry>& entries) {
     Clear();
     constexpr size_t kFill = kMaxBlock * 3 / 4;  // room for inserts before the first split
-    for (size_t at = 0; at < ids.size(); at += kFill) {
-        const size_t end = std::min(ids.size(), at + kFill);
+    for (size_t at = 0; at < entries.size(); at += kFill) {
+        const size_t end = std::min(entries.size(), at + kFill);
         auto& block = blocks_.emplace_back();
         block.reserve(kMaxBlock + 1);
-        block.assign(ids.begin() + static_cast<ptrdiff_t>(at),
-                     ids.begin() + static_cast<ptrdiff_t>(end));
+        block.assign(entries.begin() + static_cast<ptrdiff_t>(at),
+                     entries.begin() + static_cast<ptrdiff_t>(end));
+        firstBytes_.push_back(SetOf(block));
     }
-    size_ = ids.size();
+    size_ = entries.size();
     Restart(0);
 }
 
 void OrderIndex::Clear() {
     blocks_.clear();
     starts_.clear();
+    firstBytes_.clear();
     size_ = 0;
 }
 

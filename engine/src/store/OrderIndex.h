@@ -1,8 +1,11 @@
 // The records' order: record ids by position, kept in blocks of a few hundred so that inserting or
 // deleting moves at most one block and finding a position costs a binary search over block starts.
-// Each id travels with its key's rank prefix, so most comparisons of a search stay in the block.
+// Each id travels with its key's rank prefix, so most comparisons of a search stay in the block,
+// and with its key's first four bytes case-folded, so a prefix search passes over most keys that do
+// not match without reading them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,12 +16,14 @@ struct OrderEntry {
     uint32_t id;
     uint32_t prefixHigh;
     uint32_t prefixLow;
+    uint32_t folded;  // first four key bytes folded, first byte lowest, zeros past the end
 
     OrderEntry() = default;
-    OrderEntry(uint32_t recordId, uint64_t prefix)
+    OrderEntry(uint32_t recordId, uint64_t prefix, uint32_t foldedStart)
         : id(recordId),
           prefixHigh(static_cast<uint32_t>(prefix >> 32)),
-          prefixLow(static_cast<uint32_t>(prefix)) {}
+          prefixLow(static_cast<uint32_t>(prefix)),
+          folded(foldedStart) {}
     uint64_t prefix() const { return (uint64_t{prefixHigh} << 32) | prefixLow; }
 };
 
@@ -40,13 +45,28 @@ class OrderIndex {
     template <typename Fn>
     void ScanFrom(uint64_t position, Fn fn) const;
 
+    // As ScanFrom, but only for entries whose first folded key byte is `first`; blocks without one
+    // are passed over whole. Stops at `end`.
+    template <typename Fn>
+    void ScanFirstByte(uint64_t position, uint64_t end, uint8_t first, Fn fn) const;
+
   private:
     static constexpr size_t kMaxBlock = 512;
+
+    // Which first folded bytes a block's keys have (a superset after deletions).
+    using ByteSet = std::array<uint64_t, 4>;
+    static void Mark(ByteSet& set, const OrderEntry& e) {
+        const uint8_t b = static_cast<uint8_t>(e.folded);
+        set[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+    static bool Has(const ByteSet& set, uint8_t b) { return (set[b >> 6] >> (b & 63)) & 1; }
+    static ByteSet SetOf(const std::vector<OrderEntry>& block);
 
     size_t BlockOf(uint64_t position) const;
     void Restart(size_t fromBlock);
 
     std::vector<std::vector<OrderEntry>> blocks_;
+    std::vector<ByteSet> firstBytes_;
     std::vector<uint64_t> starts_;  // position of each block's first id
     uint64_t size_ = 0;
 };
@@ -83,6 +103,19 @@ void OrderIndex::ScanFrom(uint64_t position, Fn fn) const {
         for (size_t i = static_cast<size_t>(position - starts_[b]); i < block.size(); ++i)
             if (!fn(starts_[b] + i, block[i])) return;
         position = starts_[b] + block.size();
+    }
+}
+
+template <typename Fn>
+void OrderIndex::ScanFirstByte(uint64_t position, uint64_t end, uint8_t first, Fn fn) const {
+    if (position >= size_) return;
+    for (size_t b = BlockOf(position); b < blocks_.size() && starts_[b] < end; ++b) {
+        if (!Has(firstBytes_[b], first)) continue;
+        const std::vector<OrderEntry>& block = blocks_[b];
+        const size_t from = position > starts_[b] ? static_cast<size_t>(position - starts_[b]) : 0;
+        for (size_t i = from; i < block.size() && starts_[b] + i < end; ++i)
+            if (static_cast<uint8_t>(block[i].folded) == first && !fn(starts_[b] + i, block[i]))
+                return;
     }
 }
 

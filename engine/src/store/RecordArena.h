@@ -1,17 +1,21 @@
 // Bytes that live as long as the collection: the record area of a loaded packet (one block) and
-// chunks for records and order keys written later. Nothing is freed one by one; a replaced record
-// leaves its old bytes behind until the collection is emptied or loaded again.
+// chunks for records written later. Nothing is freed one by one; a replaced record leaves its old
+// bytes behind until the collection is emptied or loaded again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace midas::store {
 
 class RecordArena {
   public:
+    RecordArena() = default;
+    RecordArena(RecordArena&& other) noexcept;
+    RecordArena& operator=(RecordArena&& other) noexcept;
+    ~RecordArena() { Clear(); }
+
     // Room for `size` bytes, valid until Clear().
     uint8_t* Allocate(size_t size);
 
@@ -23,7 +27,13 @@ class RecordArena {
   private:
     static constexpr size_t kChunkSize = size_t{1} << 20;
 
-    std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+    struct Block {
+        uint8_t* data;
+        size_t size;
+        bool mapped;  // a large block mapped on its own, asking for huge pages
+    };
+
+    std::vector<Block> blocks_;
     uint8_t* cursor_ = nullptr;
     size_t left_ = 0;
 };
