@@ -55,9 +55,8 @@ DBGrid::DBGrid(QWidget* parent)
     setPalette(pal);
 }
 
-DBGrid::~DBGrid() {
-    link_->SetDataSource(nullptr);
-}
+// The link detaches itself as it goes, without calling back into the grid.
+DBGrid::~DBGrid() = default;
 
 void DBGrid::setDataSource(db::DataSource* source) {
     link_->SetDataSource(source);
