@@ -90,7 +90,8 @@ class Writer {
     }
 
     void WriteBlock(const QTextBlock& block, std::string& out) {
-        out += "\\pard" + ParagraphWords(block.blockFormat());
+        // The blank ends the control words, so the paragraph's text cannot run into them.
+        out += "\\pard" + ParagraphWords(block.blockFormat()) + " ";
         bool empty = true;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();

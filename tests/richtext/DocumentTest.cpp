@@ -227,6 +227,28 @@ TEST(DocumentWriter, WritesWindows1250RtfInAscii) {
     for (const char c : rtf) EXPECT_EQ(static_cast<unsigned char>(c) & 0x80, 0) << rtf;
 }
 
+// Paragraphs whose text could run into the control words before it.
+TEST(DocumentWriter, ParagraphTextStaysApartFromControlWords) {
+    for (const char* text : {"one\ntwo", " lead\n5 digits\n-7", "x\n\ny", "a\nb\tc"}) {
+        for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter}) {
+            std::unique_ptr<QTextDocument> original(NewDocument());
+            original->setPlainText(QString::fromUtf8(text));
+            QTextCursor all(original.get());
+            all.select(QTextCursor::Document);
+            QTextBlockFormat format;
+            format.setAlignment(alignment);
+            all.mergeBlockFormat(format);
+            const std::string rtf = richtext::WriteRtf(*original);
+            std::unique_ptr<QTextDocument> copy(NewDocument());
+            richtext::ReadRtfInto(*copy, rtf);
+            EXPECT_EQ(copy->toPlainText(), original->toPlainText()) << rtf;
+            EXPECT_EQ(copy->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                      alignment)
+                << rtf;
+        }
+    }
+}
+
 TEST(DocumentWriter, EmptyDocumentRoundTrips) {
     std::unique_ptr<QTextDocument> empty(NewDocument());
     const std::string rtf = richtext::WriteRtf(*empty);
