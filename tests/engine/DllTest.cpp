@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,6 +78,37 @@ TEST_F(EngineLibrary, RefusesUnknownClassesAndInterfaces) {
     EXPECT_EQ(base->QueryInterface(kIidDSCursor, &out), kNoInterface);
     EXPECT_EQ(cursor->Attach(nullptr), kInvalidArgument);
     EXPECT_STRNE(cursor->LastError(), "");
+}
+
+TEST_F(EngineLibrary, BadArgumentsAreStatuses) {
+    const FieldValue two[] = {Bytes("k"), Null()};
+    FieldDesc other{};
+    std::strcpy(other.name, "X");
+    other.kind = FieldKind::Other;
+    FieldValue value{};
+    uint64_t at = 0;
+    const struct {
+        const char* what;
+        Result got, want;
+    } cases[] = {
+        {"two values for three fields", cursor->InsertRecord(two, 2, true, nullptr),
+         kInvalidArgument},
+        {"no values", cursor->InsertRecord(nullptr, 3, true, nullptr), kInvalidArgument},
+        {"field past the last", (Insert("k"), cursor->GetValue(0, 3, &value)), kInvalidArgument},
+        {"no place for the value", cursor->GetValue(0, 0, nullptr), kInvalidArgument},
+        {"modify past the end", cursor->ModifyRecord(5, two, 3, true, nullptr), kOutOfRange},
+        {"delete past the end", cursor->DeleteRecord(5), kOutOfRange},
+        {"no place for the position", cursor->LocatePrefix("k", 1, nullptr), kInvalidArgument},
+        {"no text but a size", cursor->LocateExact(nullptr, 3, &at), kInvalidArgument},
+        {"no sink", base->WritePacket(PacketForm::Binary, nullptr), kInvalidArgument},
+        {"no fields", base->CreateEmpty(nullptr, 0), kNoFields},
+        {"a kind that cannot be created", base->CreateEmpty(&other, 1), kInvalidArgument},
+        {"field description past the last", base->GetFieldDesc(3, nullptr), kInvalidArgument},
+        {"no key field name", base->SetKeyField(nullptr), kInvalidArgument},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+    EXPECT_EQ(base->RecordCount(), 1u);
+    EXPECT_EQ(base->FieldCount(), 3u);
 }
 
 TEST_F(EngineLibrary, EmptyCollectionWritesThe130Bytes) {

@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "packet/Packet.h"
 #include "store/Collection.h"
+#include "store/EngineError.h"
 
 namespace {
 
@@ -146,6 +147,41 @@ INSTANTIATE_TEST_SUITE_P(Forms, PacketRoundTrip,
                          [](const auto& info) {
                              return info.param == PacketForm::Binary ? "Binary" : "Xml";
                          });
+
+// A sink that takes `budget` bytes and refuses the rest, like a full disk.
+class FailingSink : public midas::IByteSink {
+  public:
+    explicit FailingSink(size_t budget) : budget_(budget) {}
+    bool Write(const void*, size_t size) override {
+        if (size > budget_) return false;
+        budget_ -= size;
+        return true;
+    }
+
+  private:
+    size_t budget_;
+};
+
+TEST_P(PacketRoundTrip, RefusedBytesFailTheWrite) {
+    auto c = BuiltIn();
+    const std::string big(5 << 20, 'r');  // larger than one write buffer
+    for (const char* k : {"a", "b"}) {
+        const FieldValue v[] = {Bytes(k), Bytes(big), Null()};
+        c->Insert(v, 3, true);
+    }
+    const size_t whole = Write(*c, GetParam()).size();
+    for (const size_t budget : {size_t{0}, size_t{129}, whole / 2, whole - 1}) {
+        FailingSink sink(budget);
+        try {
+            midas::packet::Write(*c, GetParam(), sink);
+            ADD_FAILURE() << "a write with room for " << budget << " bytes passed";
+        } catch (const midas::EngineError& e) {
+            EXPECT_EQ(e.code(), midas::kWriteFailed);
+        }
+    }
+    FailingSink enough(whole);
+    EXPECT_NO_THROW(midas::packet::Write(*c, GetParam(), enough));
+}
 
 TEST(XmlPacket, IsUtf8TextThatDoesNotBeginWithTheSignature) {
     auto c = BuiltIn();
