@@ -71,6 +71,36 @@ TEST_F(ImageTest, ShowsTheBitmapOfEachPictureValueForm) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// Stretched, the picture fills the box; at natural size it is centred, and a larger picture shows
+// its middle part.
+TEST_F(ImageTest, PaintsStretchedOrCentredAtNaturalSize) {
+    QImage halves(400, 400, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 200; x < 400; ++x) halves.setPixelColor(x, y, Qt::green);
+    QImage small(10, 10, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    add("halves", {}, db::MakePictureValue(controls::encodeBitmap(halves).toStdString()));
+    add("small", {}, db::MakePictureValue(controls::encodeBitmap(small).toStdString()));
+    other->setFocus();  // no focus frame in the way
+    const QRect area = image->contentsRect();
+    const auto pixel = [&](QPoint at) { return image->grab().toImage().pixelColor(at); };
+    const QPoint inset(3, 3);
+
+    image->setStretch(false);
+    EXPECT_EQ(pixel(area.center()), QColor(Qt::blue));
+    EXPECT_EQ(pixel(area.topLeft() + inset), image->palette().color(QPalette::Window));
+    image->setStretch(true);
+    EXPECT_EQ(pixel(area.topLeft() + inset), QColor(Qt::blue));
+    EXPECT_EQ(pixel(area.bottomRight() - inset), QColor(Qt::blue));
+
+    store->MoveTo(0);
+    image->setStretch(false);
+    EXPECT_EQ(pixel(area.center() - QPoint(10, 0)), QColor(Qt::red));
+    EXPECT_EQ(pixel(area.center() + QPoint(10, 0)), QColor(Qt::green));
+    EXPECT_EQ(pixel(area.topLeft() + inset), QColor(Qt::red));
+}
+
 TEST_F(ImageTest, CopyAndPasteCarryTheBitmapByteForByte) {
     const std::string bmp = bitmapFile(Qt::blue);
     add("a", {}, db::MakePictureValue(bmp));
