@@ -1,6 +1,7 @@
 #include "packet/XmlPacket.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
@@ -97,52 +98,93 @@ std::string Unhex(const char* text, const std::string& what) {
 }
 
 // ---- writing
+//
+// The XML form is written as a stream, record by record, so a large collection needs no document
+// in memory. Carriage returns, tabs and line feeds in attributes, and carriage returns in text,
+// are written as character references so that no XML reader normalises them away.
 
-void WriteProperty(pugi::xml_node parent, const Property& p) {
-    const auto& cp = text::Cp1250::Get();
-    pugi::xml_node node = parent.append_child("property");
-    node.append_attribute("name") = cp.ToUtf8(p.name).c_str();
-    node.append_attribute("width") = p.width;
-    node.append_attribute("type") = Word(p.type).c_str();
-    const std::string_view v = p.value;
-    if (p.LengthPrefixed() && !v.empty() && v.back() == '\0' && v.find('\0') == v.size() - 1 &&
-        XmlSafe(v.substr(0, v.size() - 1), false)) {
-        node.append_attribute("text") = cp.ToUtf8(v.substr(0, v.size() - 1)).c_str();
-    } else if (!p.LengthPrefixed() &&
-               (p.width == 1 || p.width == 2 || p.width == 4 || p.width == 8)) {
-        uint64_t n = 0;
-        for (size_t i = v.size(); i-- > 0;) n = (n << 8) | static_cast<uint8_t>(v[i]);
-        node.append_attribute("int") = std::to_string(n).c_str();
-    } else {
-        node.append_attribute("hex") = Hex(v).c_str();
-    }
-}
-
-void WriteValue(pugi::xml_node record, const FieldDef& field, const FieldValue& value) {
-    pugi::xml_node node = record.append_child("value");
-    if (value.isNull) {
-        node.append_attribute("null") = "true";
-        return;
-    }
-    const std::string_view bytes(reinterpret_cast<const char*>(value.data), value.size);
-    if (IsTextKind(field.kind) && XmlSafe(bytes, true)) {
-        if (!bytes.empty())
-            node.append_child(pugi::node_pcdata)
-                .set_value(text::Cp1250::Get().ToUtf8(bytes).c_str());
-    } else {
-        node.append_attribute("encoding") = "base64";
-        node.append_child(pugi::node_pcdata).set_value(EncodeBase64(bytes).c_str());
-    }
-}
-
-class SinkWriter : public pugi::xml_writer {
+class XmlOut {
   public:
-    explicit SinkWriter(ChunkWriter& out) : out_(out) {}
-    void write(const void* data, size_t size) override { out_.Append(data, size); }
+    explicit XmlOut(ChunkWriter& out) : out_(out) {}
+
+    XmlOut& Raw(std::string_view s) {
+        out_.Append(s.data(), s.size());
+        return *this;
+    }
+    XmlOut& Text(std::string_view utf8, bool attribute) {
+        size_t from = 0;
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            const char c = utf8[i];
+            const char* entity = nullptr;
+            char reference[8];
+            switch (c) {
+                case '&':
+                    entity = "&amp;";
+                    break;
+                case '<':
+                    entity = "&lt;";
+                    break;
+                case '>':
+                    entity = "&gt;";
+                    break;
+                case '"':
+                    entity = attribute ? "&quot;" : nullptr;
+                    break;
+                default:
+                    if (static_cast<uint8_t>(c) < 0x20 && (attribute || c == '\r')) {
+                        std::snprintf(reference, sizeof reference, "&#%d;", c);
+                        entity = reference;
+                    }
+            }
+            if (!entity) continue;
+            Raw(utf8.substr(from, i - from)).Raw(entity);
+            from = i + 1;
+        }
+        return Raw(utf8.substr(from));
+    }
+    XmlOut& Attribute(const char* name, std::string_view utf8) {
+        return Raw(" ").Raw(name).Raw("=\"").Text(utf8, true).Raw("\"");
+    }
 
   private:
     ChunkWriter& out_;
 };
+
+void WriteProperty(XmlOut& out, const Property& p, const char* indent) {
+    const auto& cp = text::Cp1250::Get();
+    out.Raw(indent).Raw("<property");
+    out.Attribute("name", cp.ToUtf8(p.name));
+    out.Attribute("width", std::to_string(p.width));
+    out.Attribute("type", Word(p.type));
+    const std::string_view v = p.value;
+    if (p.LengthPrefixed() && !v.empty() && v.back() == '\0' && v.find('\0') == v.size() - 1 &&
+        XmlSafe(v.substr(0, v.size() - 1), false)) {
+        out.Attribute("text", cp.ToUtf8(v.substr(0, v.size() - 1)));
+    } else if (!p.LengthPrefixed() &&
+               (p.width == 1 || p.width == 2 || p.width == 4 || p.width == 8)) {
+        uint64_t n = 0;
+        for (size_t i = v.size(); i-- > 0;) n = (n << 8) | static_cast<uint8_t>(v[i]);
+        out.Attribute("int", std::to_string(n));
+    } else {
+        out.Attribute("hex", Hex(v));
+    }
+    out.Raw(" />\n");
+}
+
+void WriteValue(XmlOut& out, const FieldDef& field, const FieldValue& value) {
+    if (value.isNull) {
+        out.Raw("      <value null=\"true\" />\n");
+        return;
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(value.data), value.size);
+    if (bytes.empty()) {
+        out.Raw("      <value />\n");
+    } else if (IsTextKind(field.kind) && XmlSafe(bytes, true)) {
+        out.Raw("      <value>").Text(text::Cp1250::Get().ToUtf8(bytes), false).Raw("</value>\n");
+    } else {
+        out.Raw("      <value encoding=\"base64\">").Raw(EncodeBase64(bytes)).Raw("</value>\n");
+    }
+}
 
 // ---- reading
 
@@ -271,34 +313,40 @@ void ReadXml(const uint8_t* data, size_t size, store::Collection& target) {
 void WriteXml(const store::Collection& collection, IByteSink& sink) {
     const auto& cp = text::Cp1250::Get();
     const Schema& schema = collection.schema();
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("packet");
-    root.append_attribute("version") = 1;
-    pugi::xml_node fields = root.append_child("fields");
+    ChunkWriter chunks(sink);
+    XmlOut out(chunks);
+    out.Raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<packet version=\"1\">\n  <fields>\n");
     for (const FieldDef& f : schema.fields) {
-        pugi::xml_node node = fields.append_child("field");
-        node.append_attribute("name") = cp.ToUtf8(f.name).c_str();
-        node.append_attribute("lengthWidth") = f.lengthWidth;
-        node.append_attribute("type") = Word(f.type).c_str();
-        node.append_attribute("attributes") = Word(f.attributes).c_str();
-        for (const Property& p : f.properties) WriteProperty(node, p);
+        out.Raw("    <field");
+        out.Attribute("name", cp.ToUtf8(f.name));
+        out.Attribute("lengthWidth", std::to_string(f.lengthWidth));
+        out.Attribute("type", Word(f.type));
+        out.Attribute("attributes", Word(f.attributes));
+        if (f.properties.empty()) {
+            out.Raw(" />\n");
+            continue;
+        }
+        out.Raw(">\n");
+        for (const Property& p : f.properties) WriteProperty(out, p, "      ");
+        out.Raw("    </field>\n");
     }
+    out.Raw("  </fields>\n");
     if (!schema.properties.empty()) {
-        pugi::xml_node props = root.append_child("properties");
-        for (const Property& p : schema.properties) WriteProperty(props, p);
+        out.Raw("  <properties>\n");
+        for (const Property& p : schema.properties) WriteProperty(out, p, "    ");
+        out.Raw("  </properties>\n");
     }
-    pugi::xml_node records = root.append_child("records");
+    out.Raw("  <records>\n");
     const store::RecordCodec& codec = collection.codec();
     collection.ForEach([&](std::string_view bytes) {
-        pugi::xml_node record = records.append_child("record");
+        out.Raw("    <record>\n");
         const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
         for (uint32_t i = 0; i < codec.FieldCount(); ++i)
-            WriteValue(record, schema.fields[i], codec.Value(p, i));
+            WriteValue(out, schema.fields[i], codec.Value(p, i));
+        out.Raw("    </record>\n");
     });
-    ChunkWriter out(sink);
-    SinkWriter writer(out);
-    doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
-    out.Finish();
+    out.Raw("  </records>\n</packet>\n");
+    chunks.Finish();
 }
 
 }  // namespace midas::packet
