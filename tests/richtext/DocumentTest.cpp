@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "richtext/DocumentFormats.h"
@@ -246,6 +247,66 @@ TEST(DocumentWriter, ParagraphTextStaysApartFromControlWords) {
                       alignment)
                 << rtf;
         }
+    }
+}
+
+// Documents of random runs and paragraphs (fixed seed): whatever the writer writes, the reader
+// gives back.
+TEST(DocumentWriter, RandomDocumentsRoundTrip) {
+    std::mt19937 random(20261215);
+    const QString pieces[] = {"a",
+                              "Z",
+                              "0",
+                              "42",
+                              " ",
+                              "-",
+                              ";",
+                              "\\",
+                              "{",
+                              "}",
+                              "\t",
+                              "č",
+                              "Ř",
+                              "€",
+                              "Д",
+                              "😀",
+                              QString(QChar::Nbsp),
+                              QString(QChar::LineSeparator)};
+    const QString families[] = {"MS Sans Serif", "Arial", "Times New Roman", "Česká"};
+    const QColor colors[] = {QColor(255, 0, 0), QColor(0, 128, 0), QColor(1, 2, 3)};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                        Qt::AlignJustify};
+    const auto pick = [&](int n) { return static_cast<int>(random() % n); };
+    for (int round = 0; round < 40; ++round) {
+        std::unique_ptr<QTextDocument> original(NewDocument());
+        QTextCursor cursor(original.get());
+        for (int run = pick(12); run >= 0; --run) {
+            if (pick(4) == 0) {
+                QTextBlockFormat block;
+                block.setAlignment(alignments[pick(4)]);
+                block.setLeftMargin(pick(3) * 10);
+                cursor.insertBlock(block);
+            }
+            QTextCharFormat format;  // half of the runs plain, like the one before them
+            if (pick(2)) {
+                if (pick(2)) format.setFontWeight(QFont::Bold);
+                if (pick(2)) format.setFontItalic(true);
+                if (pick(3) == 0) format.setFontUnderline(true);
+                if (pick(3) == 0) format.setFontStrikeOut(true);
+                if (pick(2)) format.setFontFamilies({families[pick(4)]});
+                if (pick(2)) format.setFontPointSize(6 + pick(20) / 2.0);
+                if (pick(2)) format.setForeground(colors[pick(3)]);
+            }
+            QString text;
+            for (int n = 1 + pick(5); n > 0; --n) text += pieces[pick(std::size(pieces))];
+            cursor.insertText(text, format);
+        }
+        const std::string rtf = richtext::WriteRtf(*original);
+        std::unique_ptr<QTextDocument> copy(NewDocument());
+        richtext::ReadRtfInto(*copy, rtf);
+        SCOPED_TRACE(rtf);
+        ExpectSameContent(*original, *copy);
+        if (HasFailure()) return;
     }
 }
 
