@@ -55,10 +55,11 @@ void DBRichEdit::load() {
         // The reader falls back to plain text itself; anything else leaves the view empty.
         document()->clear();
     }
-    document()->clearUndoRedoStacks();
-    document()->setModified(false);
     setTextCursor(QTextCursor(document()));
     applyDefaultFormat();
+    // A fresh record has nothing to undo, also not the default format given to an empty one.
+    document()->clearUndoRedoStacks();
+    document()->setModified(false);
     ensureCursorVisible();
     loading_ = false;
 }

@@ -181,6 +181,7 @@ TEST_F(RichEditTest, FontCommandTargetsTheSelectionOrTheDefaultFormat) {
 
 TEST_F(RichEditTest, TypingIntoAnEmptyDescriptionUsesTheDefaultFont) {
     store->Append();
+    EXPECT_FALSE(view->document()->isUndoAvailable());
     typeText(view, "x");
     QTextCursor cursor(view->document());
     cursor.setPosition(1);
