@@ -483,11 +483,9 @@ void ClientDataSet::DropBuffer() {
     const bool inserting = buffer_->inserting;
     buffer_.reset();
     ForEachLink([](DataLink& link) { link.ResetModified(); });
-    if (inserting) {
-        const auto count = static_cast<int64_t>(cursor_->RecordCount());
-        current_ = count - 1;
-        eof_ = count == 0;
-    }
+    const auto count = static_cast<int64_t>(cursor_->RecordCount());
+    if (inserting) current_ = count - 1;
+    eof_ = count == 0;  // settled on a record again, if there is one
     SetState(DataSetState::Browse);
     if (inserting)
         ForEachLink([](DataLink& link) { link.DataSetChanged(); });

@@ -24,14 +24,6 @@ std::string ReadKeyOne(const std::filesystem::path& root) {
     }
 }
 
-// Lets the program folder's library write its registration; whatever goes wrong is ignored.
-void RegisterProgramFolderCopy(const std::filesystem::path& file) {
-    void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) return;
-    if (auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(h, "DllRegisterServer"))) fn();
-    dlclose(h);
-}
-
 }  // namespace
 
 EngineLoader::EngineLoader()
@@ -40,9 +32,9 @@ EngineLoader::EngineLoader()
 EngineLoader::EngineLoader(std::filesystem::path registryRoot, std::filesystem::path programFolder)
     : registryRoot_(std::move(registryRoot)), programFolder_(std::move(programFolder)) {}
 
-EngineLoader::~EngineLoader() {
-    if (handle_) dlclose(handle_);
-}
+// The library stays loaded until the process ends: engine objects or their static state may still
+// be in use by whoever outlived us, and unloading it buys nothing.
+EngineLoader::~EngineLoader() = default;
 
 std::filesystem::path EngineLoader::ExecutableFolder() {
     std::error_code ec;
@@ -50,9 +42,13 @@ std::filesystem::path EngineLoader::ExecutableFolder() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
-bool EngineLoader::TryOpen(const std::string& name) {
+bool EngineLoader::TryOpen(const std::string& name, bool registerFirst) {
     void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) return false;
+    if (registerFirst) {
+        // Lets the library write its registration; whatever goes wrong there is ignored.
+        if (auto reg = reinterpret_cast<DllRegisterServerFn>(dlsym(h, "DllRegisterServer"))) reg();
+    }
     auto fn = reinterpret_cast<DllGetClassObjectFn>(dlsym(h, "DllGetClassObject"));
     if (!fn) {
         dlclose(h);
@@ -74,9 +70,7 @@ void EngineLoader::Load() {
         return;
     }
     if (!programFolder_.empty()) {
-        const auto local = programFolder_ / kLibraryName;
-        RegisterProgramFolderCopy(local);
-        if (TryOpen(local.string())) return;
+        if (TryOpen((programFolder_ / kLibraryName).string(), true)) return;
     }
     // A bare name makes the system search its library path; it never looks in the current folder.
     if (!TryOpen(kLibraryName)) throw LoadError();

@@ -29,7 +29,7 @@ class EngineLoader {
     // executable.
     EngineLoader();
     EngineLoader(std::filesystem::path registryRoot, std::filesystem::path programFolder);
-    ~EngineLoader();
+    ~EngineLoader();  // leaves the library loaded
     EngineLoader(const EngineLoader&) = delete;
     EngineLoader& operator=(const EngineLoader&) = delete;
 
@@ -54,7 +54,7 @@ class EngineLoader {
 
   private:
     void* CreateObject(const midas::Guid& clsid, const midas::Guid& iid);
-    bool TryOpen(const std::string& name);
+    bool TryOpen(const std::string& name, bool registerFirst = false);
 
     std::filesystem::path registryRoot_;
     std::filesystem::path programFolder_;

@@ -161,6 +161,12 @@ TEST_F(DbStoreTest, NextAtTheEndSetsEofOnce) {
     EXPECT_TRUE(store->Eof());
     store->First();
     EXPECT_FALSE(store->Eof());
+    store->Next();
+    store->Next();
+    ASSERT_TRUE(store->Eof());
+    store->Edit();
+    store->Cancel();  // settles on the record again
+    EXPECT_FALSE(store->Eof());
 }
 
 TEST_F(DbStoreTest, PendingChangesAreResolvedBeforeMoves) {

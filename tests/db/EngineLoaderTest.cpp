@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
 #include "TestSupport.h"
 #include "db/DbError.h"
 #include "db/EngineLoader.h"
@@ -10,6 +14,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using dbtest::TempDir;
+
+// A library already loaded in this process would answer a request by bare name, so the cases that
+// must load nothing run in a fresh process (the test binary started again for this test alone).
+void ExpectLoadErrorInFreshProcess(const std::function<void()>& load) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            try {
+                load();
+                std::fputs("loaded a library\n", stderr);
+                std::_Exit(3);
+            } catch (const db::DbError& e) {
+                std::fputs(e.what(), stderr);
+                std::_Exit(std::string(e.what()) == "Error loading MIDAS.DLL" ? 0 : 4);
+            }
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 enum class Key1 { Missing, NamesElsewhere, NamesMissingFile, WrongType };
 enum class Expect { Elsewhere, ProgramFolder, Error };
@@ -61,13 +83,7 @@ TEST_P(DbEngineLoaderTest, FindsTheEngineThroughKeyOne) {
 
     db::EngineLoader loader(root(), program());
     if (c.expect == Expect::Error) {
-        try {
-            loader.CreateBase();
-            ADD_FAILURE() << "loaded " << loader.LoadedFile();
-        } catch (const db::DbError& e) {
-            EXPECT_STREQ(e.what(), "Error loading MIDAS.DLL");
-        }
-        EXPECT_FALSE(loader.IsLoaded());
+        ExpectLoadErrorInFreshProcess([&] { loader.CreateBase(); });
         return;
     }
     auto base = loader.CreateBase();
@@ -104,11 +120,11 @@ TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
     fs::create_directories(dir / "cwd");
     fs::create_directories(dir / "program");
     fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "MIDAS.DLL");
-    const fs::path before = fs::current_path();
-    fs::current_path(dir / "cwd");
     db::EngineLoader loader(dir / "registry", dir / "program");
-    EXPECT_THROW(loader.Load(), db::DbError);
-    fs::current_path(before);
+    ExpectLoadErrorInFreshProcess([&] {
+        fs::current_path(dir / "cwd");
+        loader.Load();
+    });
 }
 
 TEST(DbEngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
