@@ -2,7 +2,8 @@
 // once, then measures our store, SQLite and the raw file cost, each in a fresh process, and prints
 // one Markdown table with the targets.
 //
-//   zb_bench_table [--sizes 10000,100000,1000000] [--data DIR] [--reps N] [--posts N]
+//   zb_bench_table [--sizes 10000,100000,1000000] [--data DIR] [--reps N] [--large-reps N]
+//                  [--posts N]
 //                  [--no-cold] [--keep] [--generate-limit SECONDS] [--out FILE]
 #include <sqlite3.h>
 #include <sys/statvfs.h>
@@ -34,12 +35,15 @@ struct Options {
     std::vector<size_t> sizes{10'000, 100'000, 1'000'000};
     fs::path data;
     size_t reps = 3;
+    size_t largeReps = 1;  // at kLargeSize entries and more, where one run takes minutes
     size_t posts = 20'000;
     bool cold = true;
     bool keep = false;
     std::string out;
     double generateLimit = 600;  // seconds for building one collection by Append/Post
 };
+
+constexpr size_t kLargeSize = 1'000'000;
 
 // Average bytes an entry takes in a .cds or SQLite file, with room to spare.
 constexpr double kBytesPerEntry = 2400;
@@ -48,7 +52,7 @@ constexpr double kBytesPerEntry = 2400;
     throw std::invalid_argument(
         why +
         "\nusage: zb_bench_table [--sizes N,N,...] [--data DIR] "
-        "[--reps N] [--posts N] [--no-cold] [--keep] [--generate-limit SECONDS] "
+        "[--reps N] [--large-reps N] [--posts N] [--no-cold] [--keep] [--generate-limit SECONDS] "
         "[--out FILE]");
 }
 
@@ -78,6 +82,8 @@ Options parseOptions(int argc, char** argv) {
             o.data = value();
         } else if (arg == "--reps") {
             o.reps = positive(value());
+        } else if (arg == "--large-reps") {
+            o.largeReps = positive(value());
         } else if (arg == "--posts") {
             o.posts = positive(value());
         } else if (arg == "--no-cold") {
@@ -144,17 +150,25 @@ double freeBytes(const fs::path& folder) {
     return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
 }
 
-std::vector<double> collect(size_t reps, const std::vector<std::string>& args,
-                            const std::string& name, const std::function<void()>& before) {
-    std::vector<double> samples;
+std::vector<Figures> collect(size_t reps, const std::vector<std::string>& args,
+                             const std::function<void()>& before) {
+    std::vector<Figures> runs;
     for (size_t i = 0; i < reps; ++i) {
         before();
-        samples.push_back(figure(runChild(args), name));
+        runs.push_back(runChild(args));
     }
-    return samples;
+    return runs;
 }
 
-Sides measureLoads(size_t n, const fs::path& cds, const fs::path& sqlite, bool cold, size_t reps) {
+double medianOf(const std::vector<Figures>& runs, const std::string& name) {
+    std::vector<double> values;
+    for (const Figures& f : runs) values.push_back(figure(f, name));
+    return median(values);
+}
+
+// Loads by the three sides; the figures of our load runs also carry the memory growth.
+Sides measureLoads(size_t n, const fs::path& cds, const fs::path& sqlite, bool cold, size_t reps,
+                   std::vector<Figures>* ourRuns) {
     const std::string count = std::to_string(n);
     const auto prepare = [&](const fs::path& file) {
         return [&, file] {
@@ -166,9 +180,11 @@ Sides measureLoads(size_t n, const fs::path& cds, const fs::path& sqlite, bool c
         };
     };
     Sides s;
-    s.ours = median(collect(reps, {"store-load", cds, count}, "load_s", prepare(cds)));
-    s.sqlite = median(collect(reps, {"sqlite-load", sqlite, count}, "load_s", prepare(sqlite)));
-    s.raw = median(collect(reps, {"raw-load", cds}, "load_s", prepare(cds)));
+    const std::vector<Figures> ours = collect(reps, {"store-load", cds, count}, prepare(cds));
+    s.ours = medianOf(ours, "load_s");
+    s.sqlite = medianOf(collect(reps, {"sqlite-load", sqlite, count}, prepare(sqlite)), "load_s");
+    s.raw = medianOf(collect(reps, {"raw-load", cds}, prepare(cds)), "load_s");
+    if (ourRuns) *ourRuns = ours;
     return s;
 }
 
@@ -177,9 +193,11 @@ SizeResult measureSize(const Options& o, size_t n, bool cold) {
     const fs::path cds = o.data / (count + ".cds");
     const fs::path sqlite = o.data / (count + ".sqlite");
     const fs::path out = o.data / (count + ".out");
-    const std::string reps = std::to_string(o.reps);
+    const size_t runs = n >= kLargeSize ? o.largeReps : o.reps;
+    const std::string reps = std::to_string(runs);
     SizeResult r;
     r.entries = n;
+    r.repetitions = runs;
 
     progress(n, "generating the collection through the store (Append/Post, SaveToFile)");
     const Figures generated = runChild({"generate", count, cds}, o.generateLimit);
@@ -190,26 +208,12 @@ SizeResult measureSize(const Options& o, size_t n, bool cold) {
     const Figures sqliteSaved = runChild({"sqlite-save", count, sqlite, reps});
     r.save.sqlite = figure(sqliteSaved, "save_s");
     r.sqliteFileBytes = figure(sqliteSaved, "out_bytes");
-    progress(n, "save: ours");
-    r.save.ours = figure(runChild({"store-save", cds, out.string() + ".cds", reps}), "save_s");
     progress(n, "save: raw");
     r.save.raw = figure(runChild({"raw-save", cds, out.string() + ".raw", reps}), "save_s");
-
-    progress(n, "load, warm cache");
-    r.loadWarm = measureLoads(n, cds, sqlite, false, o.reps);
-    if (cold) {
-        progress(n, "load, cold cache");
-        r.loadCold = measureLoads(n, cds, sqlite, true, 1);
-    }
-
-    progress(n, "memory after load");
-    readThrough(cds);
-    const Figures loaded = runChild({"store-load", cds, count});
-    r.rssGrowthBytes = figure(loaded, "rss_growth_bytes");
-    r.peakGrowthBytes = figure(loaded, "peak_growth_bytes");
-
-    progress(n, "key search and posts");
-    const Figures ops = runChild({"store-ops", cds, count, std::to_string(o.posts)});
+    progress(n, "save, key search and posts: ours");
+    const Figures ops =
+        runChild({"store-ops", cds, count, out.string() + ".cds", reps, std::to_string(o.posts)});
+    r.save.ours = figure(ops, "save_s");
     r.postMedian = figure(ops, "post_median_s");
     r.postP99 = figure(ops, "post_p99_s");
     r.postMax = figure(ops, "post_max_s");
@@ -218,6 +222,16 @@ SizeResult measureSize(const Options& o, size_t n, bool cold) {
     r.checkedEntries = figure(ops, "checked_entries");
     for (const auto& [name, value] : ops)
         if (name.rfind("search_s:", 0) == 0) r.searchByCase.emplace_back(name.substr(9), value);
+
+    progress(n, "load, warm cache");
+    std::vector<Figures> ourLoads;
+    r.loadWarm = measureLoads(n, cds, sqlite, false, runs, &ourLoads);
+    r.rssGrowthBytes = medianOf(ourLoads, "rss_growth_bytes");
+    r.peakGrowthBytes = medianOf(ourLoads, "peak_growth_bytes");
+    if (cold) {
+        progress(n, "load, cold cache");
+        r.loadCold = measureLoads(n, cds, sqlite, true, 1, nullptr);
+    }
 
     if (!o.keep) {
         fs::remove(cds);
@@ -238,6 +252,8 @@ int run(int argc, char** argv) {
     info.machine = machine();
     info.sqliteVersion = sqlite3_libversion();
     info.repetitions = o.reps;
+    info.largeRepetitions = o.largeReps;
+    info.largeRepetitions = o.largeReps;
     info.posts = o.posts;
     info.coldPossible = o.cold && dropCaches();
     info.loadBefore = loadAverage();

@@ -94,15 +94,6 @@ int storeLoad(const std::string& cds, size_t count) {
     return 0;
 }
 
-int storeSave(const std::string& cds, const std::string& out, size_t reps) {
-    StoreSide side(registryRoot());
-    side.load(cds);
-    print("save_s", medianOfWrites(out, reps, [&] { side.save(out); }));
-    print("out_bytes", static_cast<double>(fs::file_size(out)));
-    fs::remove(out);
-    return 0;
-}
-
 // Every kth generated entry must come back from the loaded store byte for byte.
 size_t checkContent(StoreSide& side, size_t count) {
     const size_t step = std::max<size_t>(1, count / 400);
@@ -163,9 +154,16 @@ void postEntries(StoreSide& side, size_t posts) {
     print("post_max_s", quantile(samples, 1.0));
 }
 
-int storeOps(const std::string& cds, size_t count, size_t posts) {
+// One load serves the save, the key searches, the posts and the content check, in that order
+// (the posts change the collection, so they come after the save).
+int storeOps(const std::string& cds, size_t count, const std::string& out, size_t reps,
+             size_t posts) {
     StoreSide side(registryRoot());
     side.load(cds);
+    expectCount("the loaded store", static_cast<size_t>(side.store().RecordCount()), count);
+    print("save_s", medianOfWrites(out, reps, [&] { side.save(out); }));
+    print("out_bytes", static_cast<double>(fs::file_size(out)));
+    fs::remove(out);
     searchKeys(side);
     postEntries(side, posts);
     print("checked_entries", static_cast<double>(checkContent(side, count)));
@@ -214,9 +212,9 @@ int runMeasurement(const std::vector<std::string>& args) {
         const std::string& kind = args[0];
         if (kind == "generate") return need(2), generate(toCount(args[1]), args[2]);
         if (kind == "store-load") return need(2), storeLoad(args[1], toCount(args[2]));
-        if (kind == "store-save") return need(3), storeSave(args[1], args[2], toCount(args[3]));
         if (kind == "store-ops")
-            return need(3), storeOps(args[1], toCount(args[2]), toCount(args[3]));
+            return need(5),
+                   storeOps(args[1], toCount(args[2]), args[3], toCount(args[4]), toCount(args[5]));
         if (kind == "sqlite-save")
             return need(3), sqliteSave(toCount(args[1]), args[2], toCount(args[3]));
         if (kind == "sqlite-load") return need(2), sqliteLoad(args[1], toCount(args[2]));

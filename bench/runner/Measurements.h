@@ -10,8 +10,8 @@ namespace bench {
 // args: the measurement's name and its arguments:
 //   generate N CDS                  build N entries by Append/Post, save them to CDS
 //   store-load CDS N                load CDS; time, memory growth, record count
-//   store-save CDS OUT REPS         load CDS, then time SaveToFile(OUT) REPS times
-//   store-ops CDS N POSTS           load CDS; key searches, POSTS timed posts, content check
+//   store-ops CDS N OUT REPS POSTS  load CDS; time SaveToFile(OUT) REPS times; key searches;
+//                                   POSTS timed posts; content check
 //   sqlite-save N OUT REPS          the same N entries in memory, written to OUT REPS times
 //   sqlite-load DB N                read every row of DB in key order into memory
 //   raw-load FILE                   read FILE whole

@@ -156,8 +156,9 @@ std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& res
     out << "\nMachine: " << info.machine << "; SQLite " << info.sqliteVersion
         << ". Load average (1, 5, 15 min) before the run " << info.loadBefore << ", after "
         << info.loadAfter << ".\n"
-        << "Load and save: median of " << info.repetitions
-        << " runs, each in a fresh process; warm cache means the file was read just before; "
+        << "Load and save: median of " << info.repetitions << " runs (" << info.largeRepetitions
+        << " at 1 000 000 entries and more), each in a fresh process; warm cache means the file "
+           "was read just before; "
         << (info.coldPossible ? "cold cache means the page cache was dropped before each run.\n"
                               : "the page cache could not be dropped here, so only warm-cache "
                                 "figures are given.\n")

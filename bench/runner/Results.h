@@ -17,6 +17,7 @@ struct Sides {
 
 struct SizeResult {
     size_t entries = 0;
+    size_t repetitions = 0;      // runs of each load and save, of which the median is shown
     double fileBytes = 0;        // the .cds file
     double sqliteFileBytes = 0;  // the same rows in SQLite
     double postAllSeconds = 0;   // building the collection by Append/Post, one entry at a time
@@ -35,6 +36,7 @@ struct RunInfo {
     std::string machine;  // cores, memory, processor
     std::string sqliteVersion;
     size_t repetitions = 0;
+    size_t largeRepetitions = 0;  // at 1 000 000 entries and more
     size_t posts = 0;
     bool coldPossible = false;
     std::string loadBefore, loadAfter;  // /proc/loadavg: other work on the machine skews figures
