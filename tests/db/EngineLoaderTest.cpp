@@ -17,18 +17,24 @@ using dbtest::TempDir;
 
 // A library already loaded in this process would answer a request by bare name, so the cases that
 // must load nothing run in a fresh process (the test binary started again for this test alone).
-void ExpectLoadErrorInFreshProcess(const std::function<void()>& load) {
+// The child removes its own temporary folders, since it ends without unwinding.
+void ExpectLoadErrorInFreshProcess(const std::function<void()>& load, const fs::path& scratch) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            int status = 3;
             try {
                 load();
                 std::fputs("loaded a library\n", stderr);
-                std::_Exit(3);
             } catch (const db::DbError& e) {
                 std::fputs(e.what(), stderr);
-                std::_Exit(std::string(e.what()) == "Error loading MIDAS.DLL" ? 0 : 4);
+                status = std::string(e.what()) == "Error loading MIDAS.DLL" ? 0 : 4;
             }
+            std::error_code ec;
+            fs::current_path(fs::temp_directory_path(), ec);
+            fs::remove_all(scratch, ec);
+            if (const char* xdg = std::getenv("XDG_DATA_HOME")) fs::remove_all(xdg, ec);
+            std::_Exit(status);
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -83,7 +89,7 @@ TEST_P(DbEngineLoaderTest, FindsTheEngineThroughKeyOne) {
 
     db::EngineLoader loader(root(), program());
     if (c.expect == Expect::Error) {
-        ExpectLoadErrorInFreshProcess([&] { loader.CreateBase(); });
+        ExpectLoadErrorInFreshProcess([&] { loader.CreateBase(); }, dir_.path());
         return;
     }
     auto base = loader.CreateBase();
@@ -121,10 +127,12 @@ TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
     fs::create_directories(dir / "program");
     fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "MIDAS.DLL");
     db::EngineLoader loader(dir / "registry", dir / "program");
-    ExpectLoadErrorInFreshProcess([&] {
-        fs::current_path(dir / "cwd");
-        loader.Load();
-    });
+    ExpectLoadErrorInFreshProcess(
+        [&] {
+            fs::current_path(dir / "cwd");
+            loader.Load();
+        },
+        dir.path());
 }
 
 TEST(DbEngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
