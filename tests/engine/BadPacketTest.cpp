@@ -79,6 +79,8 @@ TEST_F(BadPacket, DamagedHeadersAndRecords) {
         {"width past the length width", Patch(empty, 48, "\xFF\x01")},
         {"property length past the end", Patch(empty, 117, "\xFF\xFF")},
         {"field name longer than the packet", Patch(empty, 24, "\xFF")},
+        {"zero byte in a field name", Patch(empty, 27, std::string(1, '\0'))},
+        {"zero byte in a property name", Patch(empty, 106, std::string(1, '\0'))},
         {"key value longer than its width", Patch(withRecords, records + 1, "\x29")},
         {"blob length past the end", Patch(withRecords, records + 5, "\xFF\xFF\xFF\x7F")},
         {"null flags for missing fields", Patch(withRecords, records, "\x08")},

@@ -131,12 +131,22 @@ FieldDesc ToDesc(const FieldDef& field) {
 }
 
 void CheckSchema(const Schema& schema, Result code) {
+    const auto checkName = [&](const std::string& name, const char* what) {
+        if (name.empty() || name.size() > 255 || name.find('\0') != std::string::npos)
+            Fail(code,
+                 std::string("a ") + what + " name must have 1 to 255 characters and no zero byte");
+    };
+    const auto checkProperties = [&](const std::vector<Property>& properties) {
+        if (properties.size() > 0xFFFF) Fail(code, "too many properties");
+        for (const Property& p : properties) checkName(p.name, "property");
+    };
     if (schema.fields.empty()) Fail(kNoFields, "a collection needs at least one field");
     if (schema.fields.size() > 0xFFFF) Fail(code, "too many fields");
+    checkProperties(schema.properties);
     for (size_t i = 0; i < schema.fields.size(); ++i) {
         const FieldDef& f = schema.fields[i];
-        if (f.name.empty() || f.name.size() > 255 || f.name.find('\0') != std::string::npos)
-            Fail(code, "a field name must have 1 to 255 characters and no zero byte");
+        checkName(f.name, "field");
+        checkProperties(f.properties);
         for (size_t j = 0; j < i; ++j)
             if (SameName(schema.fields[j].name, f.name))
                 Fail(code, "two fields are named '" + f.name + "'");

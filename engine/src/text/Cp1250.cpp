@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace midas::text {
@@ -35,6 +36,9 @@ Cp1250::Cp1250() {
     ucnv_setToUCallBack(conv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     for (int b = 0; b < 256; ++b) toUnicode_[b] = DecodeByte(conv, static_cast<uint8_t>(b));
     ucnv_close(conv);
+    for (int b = 0x80; b < 256; ++b)
+        fromUnicode_[b - 0x80] = {toUnicode_[b], static_cast<uint8_t>(b)};
+    std::sort(fromUnicode_.begin(), fromUnicode_.end());
 
     for (int b = 0; b < 256; ++b) {
         const int folded = FromUnicode(u_foldCase(toUnicode_[b], U_FOLD_CASE_DEFAULT));
@@ -44,9 +48,11 @@ Cp1250::Cp1250() {
 
 int Cp1250::FromUnicode(char32_t codePoint) const {
     if (codePoint < 0x80) return static_cast<int>(codePoint);
-    for (int b = 0x80; b < 256; ++b)
-        if (toUnicode_[b] == codePoint) return b;
-    return -1;
+    if (codePoint > 0xFFFF) return -1;
+    const auto it = std::lower_bound(
+        fromUnicode_.begin(), fromUnicode_.end(), static_cast<char16_t>(codePoint),
+        [](const std::pair<char16_t, uint8_t>& e, char16_t c) { return e.first < c; });
+    return it != fromUnicode_.end() && it->first == codePoint ? it->second : -1;
 }
 
 std::u16string Cp1250::ToUtf16(std::string_view bytes) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace midas::text {
 
@@ -35,6 +36,8 @@ class Cp1250 {
     Cp1250();
     std::array<char16_t, 256> toUnicode_{};
     std::array<uint8_t, 256> fold_{};
+    // Code points above U+007F that the code page holds, ascending, with their bytes.
+    std::array<std::pair<char16_t, uint8_t>, 128> fromUnicode_{};
 };
 
 }  // namespace midas::text
