@@ -139,6 +139,22 @@ TEST_F(CollectionTest, LargeMixOfInsertsAndDeletesStaysSorted) {
     std::sort(actual.begin(), actual.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(actual, expected);
+
+    // Emptying block by block, searches must keep finding what is left.
+    while (records.Count() > 0) {
+        seed = seed * 1103515245 + 12345;
+        const uint64_t at = seed % records.Count();
+        const std::string gone = AsString(records.Value(at, 0));
+        records.Erase(at);
+        uint64_t found = 0;
+        EXPECT_FALSE(records.FindExact(gone, &found)) << gone;
+        if (records.Count() > 0) {
+            const std::string last = AsString(records.Value(records.Count() - 1, 0));
+            ASSERT_TRUE(records.FindExact(last, &found));
+            EXPECT_EQ(found, records.Count() - 1);
+        }
+    }
+    EXPECT_EQ(Add("again"), 0u);
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ int Collection::Compare(const OrderEntry& e, uint64_t prefix, std::string_view k
     return collator_->Compare(KeyOf(e), key);
 }
 
+// Equal keys have equal rank prefixes, so a different prefix answers without reading the key.
+bool Collection::SameKey(const OrderEntry& e, const OrderEntry& entry, std::string_view key) const {
+    return keyField_ >= 0 && e.prefix() == entry.prefix() && KeyOf(e) == key;
+}
+
 int Collection::Compare(const OrderEntry& a, const OrderEntry& b) const {
     return Compare(a, b.prefix(), KeyOf(b));
 }
@@ -154,7 +159,7 @@ uint64_t Collection::Insert(const FieldValue* values, uint32_t count, bool uniqu
     const std::string_view key = KeyOf(ref.bytes);
     OrderEntry entry = MakeEntry(0, key);
     const uint64_t position = UpperBound(entry.prefix(), key);
-    if (uniqueKey && keyField_ >= 0 && position > 0 && KeyOf(order_.At(position - 1)) == key)
+    if (uniqueKey && position > 0 && SameKey(order_.At(position - 1), entry, key))
         Fail(kKeyViolation, "another record has the same key");
     if (freeIds_.empty() && refs_.size() == refs_.capacity()) refs_.reserve(refs_.size() * 2 + 16);
     entry.id = NewId(ref);
@@ -175,7 +180,7 @@ uint64_t Collection::Modify(uint64_t position, const FieldValue* values, uint32_
     }
     const OrderEntry entry = MakeEntry(old.id, key);
     uint64_t target = UpperBound(entry.prefix(), key);
-    if (uniqueKey && keyField_ >= 0 && target > 0 && KeyOf(order_.At(target - 1)) == key)
+    if (uniqueKey && target > 0 && SameKey(order_.At(target - 1), entry, key))
         Fail(kKeyViolation, "another record has the same key");
     refs_[old.id] = ref;
     order_.Erase(position);

@@ -77,6 +77,7 @@ class Collection {
     // Key order of an entry against a key and its rank prefix.
     int Compare(const OrderEntry& e, uint64_t prefix, std::string_view key) const;
     int Compare(const OrderEntry& a, const OrderEntry& b) const;
+    bool SameKey(const OrderEntry& e, const OrderEntry& entry, std::string_view key) const;
     uint64_t LowerBound(uint64_t prefix, std::string_view key) const;
     uint64_t UpperBound(uint64_t prefix, std::string_view key) const;
     void CheckPosition(uint64_t position) const;

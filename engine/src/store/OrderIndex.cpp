@@ -31,12 +31,14 @@ void OrderIndex::Insert(uint64_t position, const OrderEntry& entry) {
         blocks_.emplace_back().reserve(kMaxBlock);
         starts_.assign(1, 0);
         firstBytes_.assign(1, ByteSet{});
+        lasts_.assign(1, entry);
     }
     const size_t b = position == size_ ? blocks_.size() - 1 : BlockOf(position);
     std::vector<OrderEntry>& block = blocks_[b];
     block.insert(block.begin() + static_cast<ptrdiff_t>(position - starts_[b]), entry);
     ++size_;
     Mark(firstBytes_[b], entry);
+    lasts_[b] = block.back();
     if (block.size() <= kMaxBlock) {
         for (size_t i = b + 1; i < starts_.size(); ++i) ++starts_[i];
         return;
@@ -46,6 +48,8 @@ void OrderIndex::Insert(uint64_t position, const OrderEntry& entry) {
     block.resize(kMaxBlock / 2);
     firstBytes_[b] = SetOf(block);
     firstBytes_.insert(firstBytes_.begin() + static_cast<ptrdiff_t>(b) + 1, SetOf(upper));
+    lasts_[b] = block.back();
+    lasts_.insert(lasts_.begin() + static_cast<ptrdiff_t>(b) + 1, upper.back());
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(upper));
     Restart(b);
 }
@@ -58,9 +62,11 @@ void OrderIndex::Erase(uint64_t position) {
     if (block.empty()) {
         blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
         firstBytes_.erase(firstBytes_.begin() + static_cast<ptrdiff_t>(b));
+        lasts_.erase(lasts_.begin() + static_cast<ptrdiff_t>(b));
         Restart(b);
         return;
     }
+    lasts_[b] = block.back();
     for (size_t i = b + 1; i < starts_.size(); ++i) --starts_[i];
 }
 
@@ -74,6 +80,7 @@ void OrderIndex::Assign(const std::vector<OrderEntry>& entries) {
         block.assign(entries.begin() + static_cast<ptrdiff_t>(at),
                      entries.begin() + static_cast<ptrdiff_t>(end));
         firstBytes_.push_back(SetOf(block));
+        lasts_.push_back(block.back());
     }
     size_ = entries.size();
     Restart(0);
@@ -83,6 +90,7 @@ void OrderIndex::Clear() {
     blocks_.clear();
     starts_.clear();
     firstBytes_.clear();
+    lasts_.clear();
     size_ = 0;
 }
 

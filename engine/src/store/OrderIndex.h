@@ -66,6 +66,8 @@ class OrderIndex {
     void Restart(size_t fromBlock);
 
     std::vector<std::vector<OrderEntry>> blocks_;
+    // Each block's last entry, side by side, so the search over blocks reads one small array.
+    std::vector<OrderEntry> lasts_;
     std::vector<ByteSet> firstBytes_;
     std::vector<uint64_t> starts_;  // position of each block's first id
     uint64_t size_ = 0;
