@@ -114,20 +114,29 @@ std::string ReadWholeFile(const std::string& name) {
         ::close(fd);
         throw cannotOpen;
     }
-    std::string bytes;
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
-    char chunk[1 << 16];
+    // Read straight into the result; the size is only a first guess (the file may change).
+    std::string bytes(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0, '\0');
+    size_t used = 0;
+    char more[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        // Once the guessed size is filled, a small read tells the end from a file that grew.
+        const bool full = used == bytes.size();
+        const ssize_t n = full ? ::read(fd, more, sizeof more)
+                               : ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             throw cannotOpen;
         }
-        bytes.append(chunk, static_cast<size_t>(n));
+        if (full) {
+            bytes.resize(used);
+            bytes.append(more, static_cast<size_t>(n));
+        }
+        used += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(used);
     return bytes;
 }
 
@@ -254,12 +263,15 @@ void ClientDataSet::BuildFields() {
 }
 
 void ClientDataSet::OpenFromSnapshot() {
-    auto base = engine_.CreateBase();
+    EngineRef<midas::IDSBase> base = closedCollection_;
+    if (!base) {
+        base = engine_.CreateBase();
+        if (const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size()); r != midas::kOk)
+            ThrowEngine(r, base->LastError());
+        if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
+            ThrowEngine(r, base->LastError());
+    }
     auto cursor = engine_.CreateCursor();
-    if (const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size()); r != midas::kOk)
-        ThrowEngine(r, base->LastError());
-    if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
-        ThrowEngine(r, base->LastError());
     if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
         ThrowEngine(r, cursor->LastError());
     base_ = std::move(base);
@@ -268,7 +280,8 @@ void ClientDataSet::OpenFromSnapshot() {
 
 void ClientDataSet::Open() {
     if (Active()) return;
-    if (!snapshot_) throw Prefixed(ErrorCode::MissingData, "Missing data provider or data packet");
+    if (!HasSnapshot())
+        throw Prefixed(ErrorCode::MissingData, "Missing data provider or data packet");
     OpenFromSnapshot();
     try {
         BuildFields();
@@ -279,6 +292,7 @@ void ClientDataSet::Open() {
         throw;
     }
     snapshot_.reset();
+    closedCollection_.reset();
     const bool empty = cursor_->RecordCount() == 0;
     current_ = empty ? -1 : 0;
     eof_ = empty;
@@ -287,21 +301,22 @@ void ClientDataSet::Open() {
     if (!empty) NotifyAfterScroll();
 }
 
-void ClientDataSet::TakeSnapshot() {
-    StringSink sink;
-    if (const auto r = base_->WritePacket(midas::PacketForm::Binary, &sink); r != midas::kOk)
-        ThrowEngine(r, base_->LastError());
-    snapshot_ = std::move(sink.bytes);
+void ClientDataSet::Close() {
+    CloseKeeping(true);
 }
 
-void ClientDataSet::Close() {
+void ClientDataSet::CloseKeeping(bool takeSnapshot) {
     if (!Active()) return;
-    TakeSnapshot();
     buffer_.reset();
     ForEachLink([](DataLink& link) { link.ResetModified(); });
     fields_.clear();
     keyIndex_ = -1;
     cursor_.reset();
+    // The closed collection itself is the snapshot: nothing else touches it until it is opened
+    // again or replaced, and keeping it spares copying the whole collection twice.
+    snapshot_.reset();
+    closedCollection_.reset();
+    if (takeSnapshot) closedCollection_ = std::move(base_);
     base_.reset();
     current_ = -1;
     eof_ = true;
@@ -337,6 +352,7 @@ void ClientDataSet::CreateDataSet() {
     cursor_ = std::move(cursor);
     BuildFields();
     snapshot_.reset();
+    closedCollection_.reset();
     current_ = -1;
     eof_ = true;
     SetState(DataSetState::Browse);
@@ -346,10 +362,21 @@ void ClientDataSet::CreateDataSet() {
 // --- files ---
 
 void ClientDataSet::LoadFromFile(const std::string& fileName) {
-    Close();
-    std::string bytes = ReadWholeFile(fileName);
+    // The file is read before closing: a snapshot of what is open is only needed when the file
+    // cannot be read or is empty, and taking it costs a copy of the whole collection.
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(fileName);
+    } catch (const DbError&) {
+        Close();
+        throw;
+    }
     const bool hasContent = !bytes.empty();
-    if (hasContent) snapshot_ = std::move(bytes);
+    CloseKeeping(!hasContent);
+    if (hasContent) {
+        closedCollection_.reset();
+        snapshot_ = std::move(bytes);
+    }
     try {
         Open();
     } catch (const DbError& e) {

@@ -62,7 +62,7 @@ class ClientDataSet {
     bool Active() const { return state_ != DataSetState::Closed; }
     const std::string& KeyFieldName() const { return keyField_; }
     const std::vector<FieldDef>& FieldDefs() const { return fieldDefs_; }
-    bool HasSnapshot() const { return snapshot_.has_value(); }
+    bool HasSnapshot() const { return snapshot_.has_value() || closedCollection_; }
 
     // Opens a closed store from its snapshot, first record in key order current. An open store is
     // left alone. "Missing data provider or data packet" without a snapshot; the engine's error
@@ -143,7 +143,7 @@ class ClientDataSet {
     void PostBuffer();
     void DropBuffer();
     void OpenFromSnapshot();
-    void TakeSnapshot();
+    void CloseKeeping(bool takeSnapshot);
     void BuildFields();
     void BeginInsert();
     void SetState(DataSetState state);
@@ -159,7 +159,10 @@ class ClientDataSet {
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
     std::string keyField_;
+    // The snapshot: packet bytes read from a file (perhaps unreadable), or the collection that
+    // was open when the store closed. At most one is set.
     std::optional<std::string> snapshot_;
+    EngineRef<midas::IDSBase> closedCollection_;
     std::function<void(ClientDataSet&)> afterScroll_;
     std::vector<DataSource*> sources_;
 
