@@ -14,5 +14,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "serverpath journey cannot run, missing: ${missing[*]}" >&2
     exit 1
 fi
+# The journey needs real X windows, whatever the caller set for in-process tests.
+export QT_QPA_PLATFORM=xcb
 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     dbus-run-session -- /usr/bin/python3 "$here/e2e_serverpath.py" "$@"
