@@ -31,8 +31,8 @@ class Collection {
     // Replaces everything with an empty collection of these fields.
     void Create(Schema schema);
 
-    // Builds the collection of a packet whose record area (`count` records, already checked by
-    // the reader) is `records`; the bytes are copied into one block.
+    // Builds a collection from a packet's records, copied one by one into one block, and replaces
+    // this one with it only when all of them have arrived.
     class Loader;
 
     const Schema& schema() const { return schema_; }
@@ -99,7 +99,7 @@ class Collection {
 class Collection::Loader {
   public:
     Loader(Collection& target, Schema schema, uint64_t count, size_t recordBytes);
-    // Copies the next record (`length` bytes already measured) and returns its copy.
+    // Copies the next record (`length` bytes, already measured by the reader) into the block.
     void Add(const uint8_t* record, size_t length);
     // Puts the records into key order and makes them the target's.
     void Finish();
