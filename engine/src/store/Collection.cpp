@@ -238,7 +238,6 @@ Collection::Loader::Loader(Collection& target, Schema schema, uint64_t count, si
     : target_(target), built_(target.collator_) {
     built_.Create(std::move(schema));
     built_.refs_.reserve(static_cast<size_t>(count));
-    entries_.reserve(static_cast<size_t>(count));
     block_ = built_.records_.AllocateBlock(recordBytes);
 }
 
@@ -249,16 +248,24 @@ void Collection::Loader::Add(const uint8_t* record, size_t length) {
     const std::string_view key = built_.KeyOf(copy);
     const OrderEntry entry = built_.MakeEntry(static_cast<uint32_t>(built_.refs_.size()), key);
     built_.refs_.push_back({copy, length});
-    if (sorted_ && !entries_.empty()) sorted_ = built_.Compare(entries_.back(), entry) <= 0;
-    entries_.push_back(entry);
+    if (sorted_ && built_.order_.size() > 0)
+        sorted_ = built_.Compare(built_.order_.Last(), entry) <= 0;
+    built_.order_.Append(entry);
 }
 
 void Collection::Loader::Finish() {
-    if (!sorted_)
+    if (!sorted_) {
+        std::vector<OrderEntry> entries;
+        entries.reserve(built_.order_.size());
+        built_.order_.ScanFrom(0, [&](uint64_t, const OrderEntry& e) {
+            entries.push_back(e);
+            return true;
+        });
         std::stable_sort(
-            entries_.begin(), entries_.end(),
+            entries.begin(), entries.end(),
             [&](const OrderEntry& a, const OrderEntry& b) { return built_.Compare(a, b) < 0; });
-    built_.order_.Assign(entries_);
+        built_.order_.Assign(entries);
+    }
     std::swap(target_.schema_, built_.schema_);
     std::swap(target_.codec_, built_.codec_);
     std::swap(target_.keyField_, built_.keyField_);

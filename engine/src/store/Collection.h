@@ -109,7 +109,6 @@ class Collection::Loader {
     Collection built_;
     uint8_t* block_;
     size_t used_ = 0;
-    std::vector<OrderEntry> entries_;
     bool sorted_ = true;
 };
 

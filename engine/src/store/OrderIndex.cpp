@@ -72,18 +72,21 @@ void OrderIndex::Erase(uint64_t position) {
 
 void OrderIndex::Assign(const std::vector<OrderEntry>& entries) {
     Clear();
+    for (const OrderEntry& e : entries) Append(e);
+}
+
+void OrderIndex::Append(const OrderEntry& entry) {
     constexpr size_t kFill = kMaxBlock * 3 / 4;  // room for inserts before the first split
-    for (size_t at = 0; at < entries.size(); at += kFill) {
-        const size_t end = std::min(entries.size(), at + kFill);
-        auto& block = blocks_.emplace_back();
-        block.reserve(kMaxBlock + 1);
-        block.assign(entries.begin() + static_cast<ptrdiff_t>(at),
-                     entries.begin() + static_cast<ptrdiff_t>(end));
-        firstBytes_.push_back(SetOf(block));
-        lasts_.push_back(block.back());
+    if (blocks_.empty() || blocks_.back().size() == kFill) {
+        blocks_.emplace_back().reserve(kFill);
+        firstBytes_.emplace_back();
+        lasts_.push_back(entry);
+        starts_.push_back(size_);
     }
-    size_ = entries.size();
-    Restart(0);
+    blocks_.back().push_back(entry);
+    Mark(firstBytes_.back(), entry);
+    lasts_.back() = entry;
+    ++size_;
 }
 
 void OrderIndex::Clear() {

@@ -35,6 +35,9 @@ class OrderIndex {
     void Insert(uint64_t position, const OrderEntry& entry);
     void Erase(uint64_t position);
     void Assign(const std::vector<OrderEntry>& entries);
+    // Adds an entry after the last, filling blocks as Assign does (for loading in order).
+    void Append(const OrderEntry& entry);
+    const OrderEntry& Last() const { return lasts_.back(); }
     void Clear();
 
     // First position whose entry is not `less` than the target (entries ascending by `less`).
