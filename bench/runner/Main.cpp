@@ -24,6 +24,7 @@
 #include "ChildProcess.h"
 #include "Measurements.h"
 #include "Results.h"
+#include "measure/PageFaults.h"
 #include "measure/Stats.h"
 
 namespace bench {
@@ -257,6 +258,7 @@ int run(int argc, char** argv) {
     info.posts = o.posts;
     info.coldPossible = o.cold && dropCaches();
     info.loadBefore = loadAverage();
+    info.firstTouchBefore = firstTouchSecondsPerPage();
     std::cerr << "data folder " << o.data << ": " << static_cast<int>(freeBytes(o.data) / 1e9)
               << " GB free\n";
 
@@ -281,6 +283,7 @@ int run(int argc, char** argv) {
         checkSane(results.back());
     }
     info.loadAfter = loadAverage();
+    info.firstTouchAfter = firstTouchSecondsPerPage();
     const std::string report = formatReport(info, results);
     std::cout << report;
     if (!o.out.empty()) {

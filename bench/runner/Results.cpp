@@ -155,7 +155,8 @@ std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& res
 
     out << "\nMachine: " << info.machine << "; SQLite " << info.sqliteVersion
         << ". Load average (1, 5, 15 min) before the run " << info.loadBefore << ", after "
-        << info.loadAfter << ".\n"
+        << info.loadAfter << ". First touch of fresh memory: " << duration(info.firstTouchBefore)
+        << " per 4 KiB page before the run, " << duration(info.firstTouchAfter) << " after.\n"
         << "Load and save: median of " << info.repetitions << " runs (" << info.largeRepetitions
         << " at 1 000 000 entries and more), each in a fresh process; warm cache means the file "
            "was read just before; "

@@ -35,6 +35,7 @@ struct SizeResult {
 struct RunInfo {
     std::string machine;  // cores, memory, processor
     std::string sqliteVersion;
+    double firstTouchBefore = 0, firstTouchAfter = 0;  // seconds per fresh 4 KiB page
     size_t repetitions = 0;
     size_t largeRepetitions = 0;  // at 1 000 000 entries and more
     size_t posts = 0;
