@@ -221,11 +221,16 @@ TEST_F(DbStoreTest, SnapshotBringsBackWhatWasClosed) {
     EXPECT_EQ(store->Fields().size(), 3u);
 }
 
-TEST_F(DbStoreTest, ZeroLengthLoadReopensWhatWasHeld) {
+TEST_F(DbStoreTest, ZeroLengthOrMissingFileKeepsWhatWasHeld) {
     auto store = OpenStore({"kept"});
     dbtest::WriteFile(dir() / "empty.cds", "");
     store->LoadFromFile((dir() / "empty.cds").string());
     EXPECT_TRUE(store->Active());
+    EXPECT_EQ(Keys(*store), Strings{"kept"});
+
+    EXPECT_THROW(store->LoadFromFile((dir() / "missing.cds").string()), db::DbError);
+    EXPECT_FALSE(store->Active());
+    store->Open();  // closed with its snapshot
     EXPECT_EQ(Keys(*store), Strings{"kept"});
 }
 
