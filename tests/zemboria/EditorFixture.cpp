@@ -1,0 +1,116 @@
+#include "EditorFixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <cstdlib>
+
+#include "controls/BitmapCodec.h"
+#include "db/Cp1250.h"
+#include "db/PictureValue.h"
+#include "forms/ModalResult.h"
+
+namespace {
+
+std::string ToStore(const QString& text) {
+    return *db::cp1250::FromUtf8(text.toStdString());
+}
+QString FromStore(const std::string& bytes) {
+    return QString::fromStdString(db::cp1250::ToUtf8(bytes));
+}
+
+}  // namespace
+
+void EditorTest::SetUpTestSuite() {
+    if (QApplication::instance() != nullptr) return;
+    static int argc = 1;
+    static char name[] = "zemboria_windows_test";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+EditorTest::EditorTest() {
+    const char* bin = std::getenv("ZB_BIN_DIR");
+    EXPECT_NE(bin, nullptr) << "ZB_BIN_DIR names the folder holding MIDAS.DLL";
+    engine_ = std::make_unique<db::EngineLoader>((dir_.path() + "/registry").toStdString(),
+                                                 bin ? bin : ".");
+}
+
+EditorTest::~EditorTest() {
+    program_.reset();
+    engine_.reset();
+}
+
+void EditorTest::Start() {
+    program_ = StartUp(files(), dialogs, *engine_);
+    form().show();
+}
+
+void EditorTest::InDetail(const std::function<void()>& start,
+                          const std::function<void(TDetail&)>& action) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        TDetail& d = detail();
+        shown = d.isVisible();
+        if (shown) action(d);
+        if (d.isVisible()) {
+            ADD_FAILURE() << "the editor dialog stayed open";
+            d.done(forms::mrCancel);
+        }
+    });
+    start();
+    EXPECT_TRUE(shown) << "the editor dialog was not shown";
+}
+
+void EditorTest::AddRecord(const QString& key, bool withPicture, const std::string& rtf) {
+    cds().Append();
+    cds().FieldByName("Kluce").SetAsString(ToStore(key));
+    if (!rtf.empty()) cds().FieldByName("Pokecy").SetAsString(rtf);
+    if (withPicture) {
+        const QByteArray bmp = controls::encodeBitmap(SampleImage());
+        cds().FieldByName("Obrazky").SetBytes(db::MakePictureValue(bmp.toStdString()));
+    }
+    cds().Post();
+}
+
+QString EditorTest::CurrentKey() {
+    return FromStore(cds().FieldByName("Kluce").AsString());
+}
+
+QStringList EditorTest::Keys() {
+    QStringList keys;
+    for (int64_t i = 0; i < cds().RecordCount(); ++i) keys << FromStore(cds().ValueAt(i, 0));
+    return keys;
+}
+
+void EditorTest::Type(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QByteArray EditorTest::ReadFile(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void EditorTest::WriteFile(const QString& name, const QByteArray& bytes) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << name.toStdString();
+    file.write(bytes);
+}
+
+QImage EditorTest::SampleImage(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::blue);
+    return image;
+}

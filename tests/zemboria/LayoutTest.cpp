@@ -1,0 +1,85 @@
+// The picture-pane layout rule and the window's resize behaviour.
+#include <QClipboard>
+#include <QTest>
+
+#include "EditorFixture.h"
+
+namespace {
+
+struct Pane {
+    bool pictureShown;
+    QRect description;
+};
+
+Pane PaneOf(TForm1& form) {
+    return {form.ui.DBImage1->isVisible(), form.ui.DBRichEdit1->geometry()};
+}
+
+}  // namespace
+
+TEST_F(EditorTest, LayoutFollowsThePictureOfTheCurrentRecord) {
+    Start();
+    AddRecord("a", true);
+    AddRecord("b", false);
+    AddRecord("c", true);
+    const Pane with{true, QRect(248, 217, 294, 341)};
+    const Pane without{false, QRect(248, 64, 294, 494)};
+
+    const struct {
+        int64_t position;
+        const Pane& expected;
+    } moves[] = {{0, with}, {1, without}, {2, with}, {1, without}, {0, with}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.position);
+        cds().MoveTo(move.position);
+        const Pane pane = PaneOf(form());
+        EXPECT_EQ(pane.pictureShown, move.expected.pictureShown);
+        EXPECT_EQ(pane.description, move.expected.description);
+        EXPECT_EQ(form().ui.DBImage1->geometry(), QRect(248, 64, 294, 153));
+    }
+}
+
+TEST_F(EditorTest, LayoutAfterResizeUsesCurrentSizes) {
+    Start();
+    AddRecord("a", true);
+    AddRecord("b", false);
+    form().resize(form().width() + 100, form().height() + 60);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form().ui.ClientArea->size(), QSize(644, 648));
+
+    EXPECT_EQ(form().ui.DBGrid1->geometry(), QRect(0, 64, 249, 554));
+    EXPECT_EQ(form().ui.Image1->geometry(), QRect(0, 611, 644, 37));
+    cds().MoveTo(0);
+    EXPECT_EQ(form().ui.DBImage1->geometry(), QRect(248, 64, 394, 153));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 394, 401));
+    cds().MoveTo(1);
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 394, 554));
+
+    // Shrinking far below the design size and growing back returns to the same layout.
+    const QSize large = form().size();
+    form().resize(200, 200);
+    QCoreApplication::processEvents();
+    form().resize(large);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 394, 554));
+}
+
+TEST_F(EditorTest, AddWithPictureShowsThePictureViewAtOnce) {
+    Start();
+    AddRecord("bez", false);
+    EXPECT_FALSE(form().ui.DBImage1->isVisible());
+    QApplication::clipboard()->setImage(SampleImage());
+    InDetail([&] { form().Pridaj_zaznam(); },
+             [&](TDetail& d) {
+                 // The blank record is current while the dialog is open: no picture pane.
+                 EXPECT_FALSE(form().ui.DBImage1->isVisible());
+                 Type(d.ui.DBEdit1, "s obrázkem");
+                 QTest::mouseClick(d.ui.AddObr, Qt::LeftButton);
+                 EXPECT_TRUE(d.ui.DBImage1->hasPicture());
+                 QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
+             });
+    EXPECT_EQ(CurrentKey(), QStringLiteral("s obrázkem"));
+    EXPECT_FALSE(cds().FieldByName("Obrazky").IsNull());
+    EXPECT_TRUE(form().ui.DBImage1->isVisible());
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 294, 341));
+}

@@ -1,0 +1,24 @@
+#include "Program.h"
+
+#include "Unit1.h"
+#include "Unit3.h"
+#include "forms/Guard.h"
+#include "store/Unit2.h"
+
+Program::~Program() {
+    Detail.reset();
+    dmZB.reset();
+    Form1.reset();
+}
+
+std::unique_ptr<Program> StartUp(const zemboria::ProgramFiles& files, forms::Dialogs& dialogs,
+                                 db::EngineLoader& engine) {
+    auto program = std::make_unique<Program>();
+    program->Form1 = std::make_unique<TForm1>(files, dialogs);
+    program->dmZB = std::make_unique<TdmZB>(engine, *program->Form1);
+    program->Form1->Attach(*program->dmZB);
+    forms::Guard(dialogs, [&] { program->dmZB->InitDB(); });
+    program->Detail = std::make_unique<TDetail>(*program->dmZB, dialogs, program->Form1.get());
+    program->Form1->SetDetail(*program->Detail);
+    return program;
+}

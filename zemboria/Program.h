@@ -1,0 +1,31 @@
+// The editor's windows and data module, created in start-up order and destroyed in reverse.
+#pragma once
+
+#include <memory>
+
+#include "ProgramFiles.h"
+
+class TForm1;
+class TdmZB;
+class TDetail;
+namespace db {
+class EngineLoader;
+}
+namespace forms {
+class Dialogs;
+}
+
+struct Program {
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TdmZB> dmZB;
+    std::unique_ptr<TDetail> Detail;
+
+    ~Program();
+};
+
+// Creates the main window (which reads the settings), the data module (which opens the built-in
+// empty collection and so loads the engine, then runs InitDB) and the editor dialog. An error
+// while building a window or the data module passes to the caller, which shows it and ends; an
+// error of InitDB is shown in the error box and start-up goes on. Nothing is shown yet.
+std::unique_ptr<Program> StartUp(const zemboria::ProgramFiles& files, forms::Dialogs& dialogs,
+                                 db::EngineLoader& engine);

@@ -1,0 +1,216 @@
+#include "Unit1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QThread>
+#include <QUrl>
+
+#include "Anchors.h"
+#include "Contact.h"
+#include "Unit3.h"
+#include "forms/Dialogs.h"
+#include "forms/Guard.h"
+#include "forms/ModalResult.h"
+#include "profile/ProfileFile.h"
+#include "store/Unit2.h"
+
+namespace {
+
+constexpr int kDefaultTop = 100;
+constexpr int kDefaultLeft = 100;
+const QString kDefaultFile = QStringLiteral("Zemboria.cds");
+constexpr int kSearchLabelSpacing = 3;
+
+// Ends the message loop. Outside one (a test driving the window directly) there is nothing to
+// end, and exit() would make every later loop return at once.
+void EndApplication() {
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+}
+
+std::string Local(const QString& text) {
+    return text.toStdString();
+}
+QString FromLocal(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
+    : files_(std::move(files)), dialogs_(dialogs) {
+    Q_INIT_RESOURCE(zemboria);
+    ui.setupUi(this);
+    resize(kDesignClientSize.width(),
+           kDesignClientSize.height() + ui.MainMenu1->sizeHint().height());
+    PlaceSearchLabel();
+    SetUpAnchors();
+    ui.Image1->installEventFilter(this);
+    SetUpControls();
+    ConnectHandlers();
+    ReadSettings();
+}
+
+void TForm1::SetUpControls() {
+    ui.DBGrid1->setColumnTitle(QStringLiteral("Klíče"));
+    ui.DBGrid1->setColumnWidth(317);
+    ui.DBImage1->setStretch(true);
+    ui.DBRichEdit1->setReadOnly(true);
+    ui.DBRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui.DBGrid1->setDialogs(&dialogs_);
+    ui.DBImage1->setDialogs(&dialogs_);
+    ui.DBRichEdit1->setDialogs(&dialogs_);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::PlaceSearchLabel() {
+    QLabel* label = ui.HladajEBXLabel;
+    label->adjustSize();
+    const QRect edit = ui.HladajEBX->geometry();
+    label->move(edit.left() - kSearchLabelSpacing - label->width(),
+                edit.top() + (edit.height() - label->height()) / 2);
+}
+
+void TForm1::SetUpAnchors() {
+    anchors_ = new Anchors(ui.ClientArea, kDesignClientSize);
+    using A = Anchors;
+    anchors_->anchor(ui.DBGrid1, A::Left | A::Top | A::Bottom);
+    anchors_->anchor(ui.DBImage1, A::Left | A::Top | A::Right);
+    anchors_->anchor(ui.DBRichEdit1, A::Left | A::Top | A::Right | A::Bottom);
+    anchors_->anchor(ui.Image1, A::Left | A::Right | A::Bottom);
+}
+
+void TForm1::ConnectHandlers() {
+    forms::ConnectGuarded(ui.BtnPridaj, &QPushButton::clicked, this, dialogs_,
+                          [this] { Pridaj_zaznam(); });
+    forms::ConnectGuarded(ui.BtnZmen, &QPushButton::clicked, this, dialogs_,
+                          [this] { ZmenZaznam(); });
+    forms::ConnectGuarded(ui.BtnZmaz, &QPushButton::clicked, this, dialogs_,
+                          [this] { ZmazZaznam(); });
+    forms::ConnectGuarded(ui.BtnVyprazdniDB, &QPushButton::clicked, this, dialogs_,
+                          [this] { VyprazdniDB(); });
+    forms::ConnectGuarded(ui.DBGrid1, &controls::DBGrid::doubleClick, this, dialogs_,
+                          [this] { ZmenZaznam(); });
+    forms::ConnectGuarded(ui.Koniec1, &QAction::triggered, this, dialogs_,
+                          [this] { Koniec1Click(); });
+}
+
+void TForm1::Attach(TdmZB& dmZB) {
+    dmZB_ = &dmZB;
+    ui.DBGrid1->setDataSource(&dmZB.dsZB);
+    ui.DBGrid1->setDataField(QStringLiteral("Kluce"));
+    ui.DBImage1->setDataSource(&dmZB.dsZB);
+    ui.DBImage1->setDataField(QStringLiteral("Obrazky"));
+    ui.DBRichEdit1->setDataSource(&dmZB.dsZB);
+    ui.DBRichEdit1->setDataField(QStringLiteral("Pokecy"));
+}
+
+void TForm1::ReadSettings() {
+    DataPath.clear();
+    DataFile.clear();
+    profile::ProfileFile ini(Local(files_.settingsFile()));
+    move(x(), ini.ReadInteger("Form", "Top", kDefaultTop));
+    move(ini.ReadInteger("Form", "Left", kDefaultLeft), y());
+    DataPath = FromLocal(ini.ReadString("Data", "Path", Local(files_.folder())));
+    DataFile = FromLocal(ini.ReadString("Data", "File", Local(kDefaultFile)));
+}
+
+void TForm1::FormClose() {
+    profile::ProfileFile ini(Local(files_.settingsFile()));
+    ini.WriteInteger("Form", "Top", y());
+    ini.WriteInteger("Form", "Left", x());
+    ini.WriteString("Data", "Path", Local(DataPath));
+    ini.WriteString("Data", "File", Local(DataFile));
+    dmZB_->SaveCollection(DataPath + DataFile);
+}
+
+void TForm1::TlacitkaPrever() {
+    const int64_t n = dmZB_->cdsZB.RecordCount();
+    ui.Label1->setText(DataFile + QStringLiteral("; Počet záznamů: ") + QString::number(n));
+    ui.Label1->adjustSize();
+    ui.BtnPridaj->setEnabled(true);
+    ui.BtnZmen->setEnabled(n != 0);
+    ui.BtnZmaz->setEnabled(n != 0);
+    ui.BtnVyprazdniDB->setEnabled(n != 0);
+}
+
+template <class Step>
+void TForm1::EditInDetail(Step firstStep) {
+    db::ClientDataSet& cds = dmZB_->cdsZB;
+    firstStep(cds);
+    if (detail_->ShowModal() == forms::mrOk) {
+        try {
+            cds.Post();
+        } catch (const std::exception&) {
+            dialogs_.Message(QStringLiteral("!!! CHYBA, klíče nesmí být stejné !!!"),
+                             QStringLiteral("CHYBA"), forms::Buttons::Ok);
+            cds.Cancel();
+        }
+    } else {
+        cds.Cancel();
+    }
+    TlacitkaPrever();
+    dmZB_->UpravVizaz();
+}
+
+void TForm1::Pridaj_zaznam() {
+    EditInDetail([](db::ClientDataSet& cds) { cds.Append(); });
+}
+
+void TForm1::ZmenZaznam() {
+    EditInDetail([](db::ClientDataSet& cds) { cds.Edit(); });
+}
+
+void TForm1::ZmazZaznam() {
+    if (dialogs_.Message(QStringLiteral("Opravdu chceš smazat tenhle záznam ?"),
+                         QStringLiteral("Mazanie"), forms::Buttons::OkCancel) == forms::mrOk)
+        dmZB_->cdsZB.Delete();
+    TlacitkaPrever();
+}
+
+void TForm1::VyprazdniDB() {
+    if (dialogs_.Message(QStringLiteral("Opravdu chceš vyprázdnit celou databázi ?"),
+                         QStringLiteral("Varovanie"), forms::Buttons::OkCancel) != forms::mrOk)
+        return;
+    dmZB_->cdsZB.EmptyDataSet();
+    TlacitkaPrever();
+    dmZB_->SaveCollection(DataPath + DataFile);
+}
+
+void TForm1::Koniec1Click() {
+    EndApplication();
+}
+
+void TForm1::Majluj() {
+    const QUrl url(QString::fromLatin1(kContactMailto));
+    if (url.scheme() == QLatin1String("mailto")) QDesktopServices::openUrl(url);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) forms::Guard(dialogs_, [this] { TlacitkaPrever(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    try {
+        FormClose();
+    } catch (...) {
+        dialogs_.ErrorBox(forms::TextOfCurrentException());
+        event->ignore();
+        return;
+    }
+    event->accept();
+    EndApplication();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui.Image1 && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            ui.Image1->rect().contains(mouse->position().toPoint()))
+            forms::Guard(dialogs_, [this] { Majluj(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,68 @@
+#include "Unit2.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "../Unit1.h"
+#include "db/DbError.h"
+
+TdmZB::TdmZB(db::EngineLoader& engine, TForm1& form1)
+    : cdsZBOwner(db::ClientDataSet::MakeBuiltIn(engine, "cdsZB")),
+      cdsZB(*cdsZBOwner),
+      dsZB(&cdsZB),
+      form1_(form1) {
+    cdsZB.SetAfterScroll([this](db::ClientDataSet&) { PoRolovani(); });
+    cdsZB.Open();
+}
+
+TdmZB::~TdmZB() {
+    cdsZB.SetAfterScroll(nullptr);
+}
+
+void TdmZB::InitDB() {
+    const QString fileName = form1_.DataPath + form1_.DataFile;
+    try {
+        cdsZB.LoadFromFile(fileName.toStdString());
+        return;
+    } catch (const db::DbError&) {
+        const QFileInfo file(fileName);
+        if (file.isFile() && file.size() > 0) unreadableFile_ = file.absoluteFilePath();
+    }
+    form1_.dialogs().Message(QStringLiteral("Vytváram databázu"), QStringLiteral("Upozornenie"),
+                             forms::Buttons::Ok);
+    cdsZB.CreateDataSet();
+}
+
+void TdmZB::PoRolovani() {
+    UpravVizaz();
+}
+
+void TdmZB::UpravVizaz() {
+    auto& ui = form1_.ui;
+    const db::Field* picture = cdsZB.Active() ? cdsZB.FindField("Obrazky") : nullptr;
+    const bool none = picture == nullptr || picture->IsNull();
+    const QRect grid = ui.DBGrid1->geometry();
+    const QRect text = ui.DBRichEdit1->geometry();
+    const int image = none ? 0 : ui.DBImage1->height();
+    ui.DBImage1->setVisible(!none);
+    ui.DBRichEdit1->setGeometry(text.x(), grid.y() + image, text.width(), grid.height() - image);
+}
+
+void TdmZB::SaveCollection(const QString& fileName) {
+    KeepUnreadableFile(fileName);
+    cdsZB.SaveToFile(fileName.toStdString());
+}
+
+void TdmZB::KeepUnreadableFile(const QString& fileName) {
+    if (unreadableFile_.isEmpty() || !cdsZB.Active()) return;
+    const QFileInfo target(fileName);
+    if (target.absoluteFilePath() != unreadableFile_) return;
+    if (target.isFile()) {
+        const QString backup = unreadableFile_ + QStringLiteral(".bak");
+        QFile::remove(backup);
+        if (!QFile::copy(unreadableFile_, backup))
+            throw db::DbError(db::ErrorCode::CannotCreateFile,
+                              "Cannot create file " + backup.toStdString());
+    }
+    unreadableFile_.clear();
+}

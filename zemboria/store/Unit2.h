@@ -1,0 +1,44 @@
+// The data module: the one record store cdsZB, its data source dsZB, and the handlers that tie
+// the store to the main window.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "db/ClientDataSet.h"
+#include "db/DataLink.h"
+
+class TForm1;
+
+class TdmZB {
+  public:
+    // Builds the store and opens it from the built-in empty collection, which loads the data
+    // engine: an engine that cannot be loaded fails here ("Error loading MIDAS.DLL").
+    // `form1` must outlive the data module.
+    TdmZB(db::EngineLoader& engine, TForm1& form1);
+    ~TdmZB();
+    TdmZB(const TdmZB&) = delete;
+    TdmZB& operator=(const TdmZB&) = delete;
+
+    // The creation handler: loads Form1's DataPath + DataFile, or tells the user and starts an
+    // empty collection.
+    void InitDB();
+    // After-scroll handler of cdsZB.
+    void PoRolovani();
+    // The main window's picture-pane layout for the current record.
+    void UpravVizaz();
+
+    // Saves the collection in the binary form. A file that existed, was not empty and could not
+    // be loaded at start is first kept as "<name>.bak", once.
+    void SaveCollection(const QString& fileName);
+
+    std::unique_ptr<db::ClientDataSet> cdsZBOwner;
+    db::ClientDataSet& cdsZB;
+    db::DataSource dsZB;
+
+  private:
+    void KeepUnreadableFile(const QString& fileName);
+
+    TForm1& form1_;
+    QString unreadableFile_;  // set at start when a non-empty file failed to load
+};
