@@ -29,6 +29,14 @@ void EndApplication() {
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
+// The layouts name the classic Windows dialog font; on Linux the nearest metric-alike sans
+// fonts stand in for it, so captions keep their design widths.
+void SubstituteDialogFont() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("DejaVu Sans Condensed")});
+}
+
 std::string Local(const QString& text) {
     return text.toStdString();
 }
@@ -41,6 +49,7 @@ QString FromLocal(const std::string& text) {
 TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
     : files_(std::move(files)), dialogs_(dialogs) {
     Q_INIT_RESOURCE(zemboria);
+    SubstituteDialogFont();
     ui.setupUi(this);
     resize(kDesignClientSize.width(),
            kDesignClientSize.height() + ui.MainMenu1->sizeHint().height());

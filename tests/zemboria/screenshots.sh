@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Takes the editor's screenshots for the README: the main window with a picture and a formatted
+# description, and the editor dialog. usage: screenshots.sh BIN_DIR OUT_DIR
+set -euo pipefail
+bin=$(cd "$1" && pwd)
+out=$(mkdir -p "$2" && cd "$2" && pwd)
+work=$(mktemp -d)
+app=$work/app
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+
+mkdir -p "$app" "$work/xdg"
+cp "$bin/zemboria" "$bin/MIDAS.DLL" "$bin/zembor_hlp.RTF" "$app/"
+export XDG_DATA_HOME=$work/xdg QT_QPA_PLATFORM=xcb
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+wait_window() {
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    echo "no window $1" >&2
+    exit 1
+}
+
+convert -size 280x150 gradient:'#fdf6e3'-'#93a1a1' -fill '#b58900' -draw 'circle 70,75 70,30' \
+    -fill '#268bd2' -draw 'polygon 130,130 200,30 270,130' BMP3:"$work/hora.bmp"
+printf '%s' '{\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\froman Times New Roman;}}{\colortbl;\red200\green0\blue0;\red0\green0\blue160;}\pard\f0\fs28\b Sn\'"'"'ec\'"'"'9ekov\'"'"'e1 hora\b0\fs20\par\pard Nejvy\'"'"'9a\'"'"'9a\'"'"'ed hora \i Krkono\'"'"'9a\i0 , \cf1 1603 m\cf0  n. m.\par\pard\f1\cf2 Na vrcholu stoj\'"'"'ed kaple sv. Vav\'"'"'f8ince a pol\'"'"'9ask\'"'"'e1 meteorologick\'"'"'e1 stanice.\cf0\par}' >"$work/hora.rtf"
+"$bin/cdstool" new "$app/Zemboria.cds" >/dev/null
+"$bin/cdstool" add "$app/Zemboria.cds" "Brno" >/dev/null
+"$bin/cdstool" add "$app/Zemboria.cds" "Praha" >/dev/null
+"$bin/cdstool" add "$app/Zemboria.cds" "Sněžka" --rtf "$work/hora.rtf" --picture "$work/hora.bmp" >/dev/null
+"$bin/cdstool" add "$app/Zemboria.cds" "Černá hora" >/dev/null
+
+(cd "$app" && exec ./zemboria) >/dev/null 2>&1 &
+pids+=($!)
+main=$(wait_window "Zemboria datab editor")
+sleep 1
+# "Sněžka" is last in key order: the fourth row of the key list.
+xdotool mousemove --window "$main" 60 182 click 1
+sleep 1
+import -window "$main" "$out/zemboria-main.png"
+xdotool mousemove --window "$main" 340 66 click 1   # "Změň"
+detail=$(wait_window Detail)
+sleep 1
+import -window "$detail" "$out/zemboria-detail.png"
