@@ -32,10 +32,10 @@ void EditorTest::SetUpTestSuite() {
 }
 
 EditorTest::EditorTest() {
+    // The program folder of the build, unless the environment names another.
     const char* bin = std::getenv("ZB_BIN_DIR");
-    EXPECT_NE(bin, nullptr) << "ZB_BIN_DIR names the folder holding MIDAS.DLL";
     engine_ = std::make_unique<db::EngineLoader>((dir_.path() + "/registry").toStdString(),
-                                                 bin ? bin : ".");
+                                                 bin != nullptr ? bin : ZB_TEST_BIN_DIR);
 }
 
 EditorTest::~EditorTest() {
