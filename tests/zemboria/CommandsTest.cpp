@@ -1,5 +1,6 @@
 // The record commands of the main window: Add, Change, Delete, Empty, and the banner.
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 
@@ -179,10 +180,31 @@ TEST_F(CommandsTest, AddAndChangeOnClosedStoreShowTheStoreErrorWithoutTheDialog)
     // Closing the store keeps a snapshot; a failed load replaces it by unreadable content.
     WriteFile(folder() + "bad.cds", "x");
     EXPECT_ANY_THROW(cds().LoadFromFile((folder() + "bad.cds").toStdString()));
-    QTest::mouseClick(form().ui.BtnPridaj, Qt::LeftButton);
-    EXPECT_FALSE(detail().isVisible());
-    EXPECT_EQ(dialogs.messages().back().text,
-              QStringLiteral("cdsZB: Cannot perform this operation on a closed dataset."));
+    for (QPushButton* button : {form().ui.BtnPridaj, form().ui.BtnZmen}) {
+        SCOPED_TRACE(button->text().toStdString());
+        const std::size_t asked = dialogs.messages().size();
+        button->setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(detail().isVisible());
+        ASSERT_EQ(dialogs.messages().size(), asked + 1);
+        EXPECT_EQ(dialogs.messages().back().text,
+                  QStringLiteral("cdsZB: Cannot perform this operation on a closed dataset."));
+    }
+}
+
+TEST_F(CommandsTest, CtrlDeleteInTheKeyListAsksThroughTheWindowsDialogs) {
+    AddRecord("a", false);
+    AddRecord("b", false);
+    ASSERT_TRUE(cds().Locate("Kluce", "a", {}));
+    dialogs.AnswerMessage(forms::mrCancel);
+    QTest::keyClick(form().ui.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Keys(), QStringList({"a", "b"}));
+    dialogs.AnswerMessage(forms::mrOk);
+    QTest::keyClick(form().ui.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Keys(), QStringList({"b"}));
+    ASSERT_FALSE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages().back().text, QStringLiteral("Delete record?"));
+    EXPECT_EQ(dialogs.messages().back().caption, QStringLiteral("Confirm"));
 }
 
 class MailCatcher : public QObject {
