@@ -67,7 +67,7 @@ SampleEntry Sample() {
     return e;
 }
 
-midas::FieldValue Bytes(const std::string& s) {
+midas::FieldValue Bytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()), false};
 }
 

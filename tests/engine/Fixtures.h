@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "midas/dsintf.h"
@@ -22,7 +23,8 @@ struct SampleEntry {
 };
 SampleEntry Sample();
 
-midas::FieldValue Bytes(const std::string& s);
+// A value over bytes that outlive it (a string literal or a named string).
+midas::FieldValue Bytes(std::string_view s);
 midas::FieldValue Null();
 std::string AsString(const midas::FieldValue& v);
 

@@ -75,7 +75,7 @@ TEST_P(PacketRoundTrip, EntryComesBackByteForByte) {
     auto c = BuiltIn();
     const FieldValue full[] = {Bytes(e.key), Bytes(e.rtf), Bytes(e.picture)};
     const FieldValue sparse[] = {Bytes("\x01 ctrl\r\n"), Bytes(""), Null()};
-    const FieldValue blank[] = {Null(), Null(), Bytes(std::string("\0\0\x80", 3))};
+    const FieldValue blank[] = {Null(), Null(), Bytes(std::string_view("\0\0\x80", 3))};
     c->Insert(full, 3, true);
     c->Insert(sparse, 3, true);
     c->Insert(blank, 3, true);
@@ -116,7 +116,7 @@ TEST_P(PacketRoundTrip, UncommonDescriptorsSurvive) {
     auto c = std::make_unique<Collection>(SharedCollator());
     c->Create(schema);
     const std::string longKey(300, 'k');
-    const FieldValue v[] = {Bytes(longKey), Bytes(std::string("\x00\x01", 2)), Bytes("raw"),
+    const FieldValue v[] = {Bytes(longKey), Bytes(std::string_view("\x00\x01", 2)), Bytes("raw"),
                             Null()};
     c->Insert(v, 4, true);
     EXPECT_EQ(c->schema().fields[0].size, 300u);
