@@ -212,3 +212,22 @@ TEST_F(EditorTest, EngineThatCannotLoadEndsStartUpBeforeInitDB) {
         },
         ::testing::ExitedWithCode(3), "Error loading MIDAS\\.DLL");
 }
+
+TEST(SettingsFileName, FollowsTheProgramFileName) {
+    const struct {
+        const char* program;
+        const char* settings;
+        const char* folder;
+    } cases[] = {
+        {"/opt/z/zemboria", "/opt/z/zemboria.INI", "/opt/z/"},
+        {"/opt/z/Zemboria.exe", "/opt/z/Zemboria.INI", "/opt/z/"},
+        {"/opt/z.d/zemboria", "/opt/z.d/zemboria.INI", "/opt/z.d/"},  // a dot in the folder
+        {"/opt/z/editor.1.bin", "/opt/z/editor.1.INI", "/opt/z/"},
+        {"zemboria", "zemboria.INI", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(zemboria::SettingsFileFor(c.program), QString(c.settings));
+        EXPECT_EQ(zemboria::FolderPart(c.program), QString(c.folder));
+    }
+}
