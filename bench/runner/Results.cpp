@@ -133,7 +133,8 @@ std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& res
         if (r.loadCold)
             rows.push_back(sidesRow("load, cold cache", r, *r.loadCold, kLoadRawAim, "raw read"));
         rows.push_back(sidesRow("save (synced)", r, r.save, kSaveRawAim, "raw write"));
-        rows.push_back({"memory after load", count(r.entries), mebibytes(r.rssGrowthBytes), "",
+        rows.push_back({"memory after load (peak during it)", count(r.entries),
+                        mebibytes(r.rssGrowthBytes) + " (" + mebibytes(r.peakGrowthBytes) + ")", "",
                         "file " + mebibytes(r.fileBytes), "", ratio(r.rssGrowthBytes / r.fileBytes),
                         "≤ 1.3x file + 20 MiB (" + mebibytes(memoryLimit(r)) + ")",
                         verdict(r.rssGrowthBytes <= memoryLimit(r))});
