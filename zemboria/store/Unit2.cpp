@@ -1,7 +1,5 @@
 #include "Unit2.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include "../Unit1.h"
 #include "db/DbError.h"
@@ -25,8 +23,6 @@ void TdmZB::InitDB() {
         cdsZB.LoadFromFile(fileName.toStdString());
         return;
     } catch (const db::DbError&) {
-        const QFileInfo file(fileName);
-        if (file.isFile() && file.size() > 0) unreadableFile_ = file.absoluteFilePath();
     }
     form1_.dialogs().Message(QStringLiteral("Vytváram databázu"), QStringLiteral("Upozornenie"),
                              forms::Buttons::Ok);
@@ -49,20 +45,5 @@ void TdmZB::UpravVizaz() {
 }
 
 void TdmZB::SaveCollection(const QString& fileName) {
-    KeepUnreadableFile(fileName);
     cdsZB.SaveToFile(fileName.toStdString());
-}
-
-void TdmZB::KeepUnreadableFile(const QString& fileName) {
-    if (unreadableFile_.isEmpty() || !cdsZB.Active()) return;
-    const QFileInfo target(fileName);
-    if (target.absoluteFilePath() != unreadableFile_) return;
-    if (target.isFile()) {
-        const QString backup = unreadableFile_ + QStringLiteral(".bak");
-        QFile::remove(backup);
-        if (!QFile::copy(unreadableFile_, backup))
-            throw db::DbError(db::ErrorCode::CannotCreateFile,
-                              "Cannot create file " + backup.toStdString());
-    }
-    unreadableFile_.clear();
 }

@@ -28,8 +28,8 @@ class TdmZB {
     // The main window's picture-pane layout for the current record.
     void UpravVizaz();
 
-    // Saves the collection in the binary form. A file that existed, was not empty and could not
-    // be loaded at start is first kept as "<name>.bak", once.
+    // Saves the collection in the binary form. The store keeps a file whose content it could not
+    // read as "<name>.bak" before the first save over it.
     void SaveCollection(const QString& fileName);
 
     std::unique_ptr<db::ClientDataSet> cdsZBOwner;
@@ -37,8 +37,5 @@ class TdmZB {
     db::DataSource dsZB;
 
   private:
-    void KeepUnreadableFile(const QString& fileName);
-
     TForm1& form1_;
-    QString unreadableFile_;  // set at start when a non-empty file failed to load
 };
