@@ -24,6 +24,7 @@
 #include "db/EngineLoader.h"
 #include "forms/Application.h"
 #include "measure/Stats.h"
+#include "measure/Units.h"
 #include "runner/ChildProcess.h"
 #include "store/Unit2.h"
 
@@ -159,18 +160,6 @@ int openWindow(int argc, char** argv, const std::string& file, int steps) {
     if (!dialogs.asked().isEmpty())
         throw std::runtime_error("the editor asked: " + dialogs.asked().join("; ").toStdString());
     return 0;
-}
-
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-std::string duration(double seconds) {
-    if (seconds < 1e-3) return format("%.0f µs", seconds * 1e6);
-    if (seconds < 1.0) return format("%.2f ms", seconds * 1e3);
-    return format("%.2f s", seconds);
 }
 
 std::string verdict(bool met) {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "measure/Units.h"
+
 namespace bench {
 
 namespace {
@@ -19,18 +21,6 @@ constexpr double kPostMedianLimit = 5e-6;
 constexpr double kSearchLimit = 1e-3;
 constexpr double kMemoryFileFactor = 1.3;
 constexpr double kMemorySlack = 20 * kMiB;
-
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-std::string duration(double seconds) {
-    if (seconds < 1e-3) return format("%.2f µs", seconds * 1e6);
-    if (seconds < 1.0) return format("%.2f ms", seconds * 1e3);
-    return format("%.2f s", seconds);
-}
 
 std::string mebibytes(double bytes) {
     return format("%.1f MiB", bytes / kMiB);
