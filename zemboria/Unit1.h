@@ -36,6 +36,23 @@ class TForm1 : public QMainWindow {
     void VyprazdniDB();
     void Koniec1Click();
     void Majluj();
+    // File commands.
+    void Otvor1Click();
+    void Nov1Click();
+    void Uloz1Click();
+    void Ulozako1Click();
+    // The key search and the text search.
+    void NajdiKluc();
+    void Hledej1Click();
+    void FndDlg1Najdi();
+    // Printing.
+    void Nastavenietlaiarne1Click();
+    void TlacLenKluce();
+    void TlacBezObr();
+    void TlacAjObr();
+    // Help and About.
+    void Oprograme1Click();
+    void Pomoc2Click();
     // Writes the settings and saves the collection; an error leaves the window open.
     void FormClose();
 
