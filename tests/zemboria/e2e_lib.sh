@@ -1,0 +1,81 @@
+# Shared by the end-to-end journeys: a private Xvfb, a program folder in a temporary folder with
+# the editor, its engine and help file, and helpers that drive windows with xdotool.
+# Source it after setting `bin` (the build's program folder) and `close_window` (the tool that
+# closes a window through its close box). Leaves `app` (the program folder) and `work`.
+work=$(mktemp -d)
+app=$work/app
+xvfb_pid=
+editor_pid=
+
+cleanup() {
+    [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/editor.log" ] && sed 's/^/  editor: /' "$work/editor.log" >&2
+    exit 1
+}
+
+mkdir -p "$app" "$work/xdg"
+cp "$bin/zemboria" "$bin/MIDAS.DLL" "$bin/zembor_hlp.RTF" "$app/"
+export XDG_DATA_HOME=$work/xdg
+export QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+# Prints the id of the visible window titled exactly $1, waiting up to 20 seconds.
+wait_window() {
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window \"$1\""
+}
+
+wait_gone() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "window \"$1\" stayed open"
+}
+
+start_editor() {
+    (cd "$app" && exec ./zemboria) >"$work/editor.log" 2>&1 &
+    editor_pid=$!
+}
+
+wait_editor_end() {
+    for _ in $(seq 100); do
+        kill -0 "$editor_pid" 2>/dev/null || { wait "$editor_pid" || true; editor_pid=; return 0; }
+        sleep 0.1
+    done
+    fail "the editor did not end after its window was closed"
+}
+
+# Types into the window $1 after giving it the keyboard focus (there is no window manager).
+keys_to() {
+    local window=$1
+    shift
+    xdotool windowfocus --sync "$window"
+    "$@"
+}
+
+# A point inside a button of the main window: the design position below the menu bar.
+click_main() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+cdstool() { "$bin/cdstool" "$@"; }
+
