@@ -9,6 +9,7 @@
 
 #include "Anchors.h"
 #include "Contact.h"
+#include "FileProgress.h"
 #include "Unit3.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
@@ -22,6 +23,8 @@ constexpr int kDefaultTop = 100;
 constexpr int kDefaultLeft = 100;
 const QString kDefaultFile = QStringLiteral("Zemboria.cds");
 constexpr int kSearchLabelSpacing = 3;
+// The strip above the buttons where a long load or save shows its progress.
+constexpr QRect kProgressArea{224, 6, 313, 20};
 
 // Ends the message loop. Outside one (a test driving the window directly) there is nothing to
 // end, and exit() would make every later loop return at once.
@@ -57,8 +60,19 @@ TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
     SetUpAnchors();
     ui.Image1->installEventFilter(this);
     SetUpControls();
+    SetUpOpenDialog();
+    progress_ = new FileProgress(ui.ClientArea, kProgressArea);
     ConnectHandlers();
     ReadSettings();
+}
+
+TForm1::~TForm1() {
+    delete progress_;
+}
+
+void TForm1::SetUpOpenDialog() {
+    OpenDialog1.filter = QStringLiteral("ClientDataSet|*.cds");
+    OpenDialog1.defaultExt = QStringLiteral(".CDS");
 }
 
 void TForm1::SetUpControls() {
@@ -71,8 +85,6 @@ void TForm1::SetUpControls() {
     ui.DBImage1->setDialogs(&dialogs_);
     ui.DBRichEdit1->setDialogs(&dialogs_);
 }
-
-TForm1::~TForm1() = default;
 
 void TForm1::PlaceSearchLabel() {
     QLabel* label = ui.HladajEBXLabel;
@@ -104,6 +116,12 @@ void TForm1::ConnectHandlers() {
                           [this] { ZmenZaznam(); });
     forms::ConnectGuarded(ui.Koniec1, &QAction::triggered, this, dialogs_,
                           [this] { Koniec1Click(); });
+    forms::ConnectGuarded(ui.Otvor1, &QAction::triggered, this, dialogs_,
+                          [this] { Otvor1Click(); });
+    forms::ConnectGuarded(ui.Nov1, &QAction::triggered, this, dialogs_, [this] { Nov1Click(); });
+    forms::ConnectGuarded(ui.Uloz1, &QAction::triggered, this, dialogs_, [this] { Uloz1Click(); });
+    forms::ConnectGuarded(ui.Ulozako1, &QAction::triggered, this, dialogs_,
+                          [this] { Ulozako1Click(); });
 }
 
 void TForm1::Attach(TdmZB& dmZB) {
@@ -132,7 +150,7 @@ void TForm1::FormClose() {
     ini.WriteInteger("Form", "Left", x());
     ini.WriteString("Data", "Path", Local(DataPath));
     ini.WriteString("Data", "File", Local(DataFile));
-    dmZB_->SaveCollection(DataPath + DataFile);
+    SaveCollection(DataPath + DataFile);
 }
 
 void TForm1::TlacitkaPrever() {
@@ -185,7 +203,75 @@ void TForm1::VyprazdniDB() {
         return;
     dmZB_->cdsZB.EmptyDataSet();
     TlacitkaPrever();
-    dmZB_->SaveCollection(DataPath + DataFile);
+    SaveCollection(DataPath + DataFile);
+}
+
+// --- file commands ---
+
+std::optional<QString> TForm1::AskDataFile(forms::FileMust must) {
+    OpenDialog1.initialDir = DataPath;
+    return OpenDialog1.Execute(dialogs_, this, must);
+}
+
+void TForm1::SetDataFile(const QString& fullName) {
+    DataPath = forms::FolderOf(fullName);
+    DataFile = forms::NameOf(fullName);
+}
+
+void TForm1::Otvor1Click() {
+    if (const std::optional<QString> chosen = AskDataFile(forms::FileMust::ExistingFile)) {
+        db::ClientDataSet& cds = dmZB_->cdsZB;
+        if (cds.Active()) {
+            SaveCollection(DataPath + DataFile);
+            cds.Close();
+        }
+        SetDataFile(*chosen);
+        LoadCollection(DataPath + DataFile);
+        cds.Open();
+    }
+    TlacitkaPrever();
+}
+
+void TForm1::Nov1Click() {
+    const std::optional<QString> chosen = AskDataFile(forms::FileMust::ExistingFolder);
+    if (!chosen) return;
+    db::ClientDataSet& cds = dmZB_->cdsZB;
+    if (cds.Active()) {
+        SaveCollection(DataPath + DataFile);
+        cds.EmptyDataSet();
+        cds.Close();
+    }
+    SetDataFile(*chosen);
+    try {
+        LoadCollection(DataPath + DataFile);
+    } catch (const std::exception&) {
+        // Not reported: a new name starts from the emptied collection. Content that cannot be
+        // read is the snapshot now, and reopening it reports that instead.
+        cds.Open();
+    }
+    TlacitkaPrever();
+}
+
+void TForm1::Uloz1Click() {
+    SaveCollection(DataPath + DataFile);
+}
+
+void TForm1::Ulozako1Click() {
+    const std::optional<QString> chosen = AskDataFile(forms::FileMust::ExistingFolder);
+    if (!chosen) return;
+    SetDataFile(*chosen);
+    SaveCollection(DataPath + DataFile);
+    TlacitkaPrever();
+}
+
+void TForm1::LoadCollection(const QString& fileName) {
+    progress_->Run(dmZB_->cdsZB, false, forms::NameOf(fileName),
+                   [&] { dmZB_->cdsZB.LoadFromFile(fileName.toStdString()); });
+}
+
+void TForm1::SaveCollection(const QString& fileName) {
+    progress_->Run(dmZB_->cdsZB, true, forms::NameOf(fileName),
+                   [&] { dmZB_->SaveCollection(fileName); });
 }
 
 void TForm1::Koniec1Click() {
@@ -203,6 +289,11 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A load or save in progress lets the window repaint; it must not end the program under it.
+    if (progress_->busy()) {
+        event->ignore();
+        return;
+    }
     try {
         FormClose();
     } catch (...) {

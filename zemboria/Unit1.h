@@ -7,9 +7,11 @@
 #include <QString>
 
 #include "ProgramFiles.h"
+#include "forms/FileDialog.h"
 #include "ui_Unit1.h"
 
 class Anchors;
+class FileProgress;
 class TdmZB;
 class TDetail;
 namespace forms {
@@ -62,6 +64,8 @@ class TForm1 : public QMainWindow {
     Ui::TForm1 ui;
     QString DataPath;
     QString DataFile;
+    // The one file dialog of Open, New and Save as.
+    forms::FileDialog OpenDialog1;
 
     // The client area's size at design, which the anchors and the layout rule start from.
     static constexpr QSize kDesignClientSize{544, 588};
@@ -77,6 +81,14 @@ class TForm1 : public QMainWindow {
     void SetUpAnchors();
     void SetUpControls();
     void ConnectHandlers();
+    void SetUpOpenDialog();
+    // The file dialog in the folder DataPath; the chosen full name, or nullopt on cancel.
+    std::optional<QString> AskDataFile(forms::FileMust must);
+    // DataPath := the folder part of `fullName` (with its "/"), DataFile := the rest.
+    void SetDataFile(const QString& fullName);
+    // Load and save of the collection with progress shown for long files.
+    void LoadCollection(const QString& fileName);
+    void SaveCollection(const QString& fileName);
     template <class Step>
     void EditInDetail(Step firstStep);
 
@@ -85,4 +97,5 @@ class TForm1 : public QMainWindow {
     TdmZB* dmZB_ = nullptr;
     TDetail* detail_ = nullptr;
     Anchors* anchors_ = nullptr;
+    FileProgress* progress_ = nullptr;
 };

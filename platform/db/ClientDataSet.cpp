@@ -51,11 +51,40 @@ class StringSink : public midas::IByteSink {
 
 class FileSink : public midas::IByteSink {
   public:
-    explicit FileSink(SafeFileWriter& file) : file_(file) {}
-    bool Write(const void* data, size_t size) override { return file_.Write(data, size); }
+    FileSink(SafeFileWriter& file, const std::function<void(const Progress&)>& progress)
+        : file_(file), progress_(progress) {}
+    bool Write(const void* data, size_t size) override {
+        if (!progress_) return file_.Write(data, size);
+        // Pieces of a few MiB let a progress display follow a large save.
+        constexpr size_t kPiece = size_t{8} << 20;
+        const auto* bytes = static_cast<const char*>(data);
+        for (size_t at = 0; at < size;) {
+            const size_t n = std::min(kPiece, size - at);
+            if (!file_.Write(bytes + at, n)) return false;
+            at += n;
+            written_ += n;
+            progress_({Progress::Phase::Writing, written_, 0});
+        }
+        return true;
+    }
 
   private:
     SafeFileWriter& file_;
+    const std::function<void(const Progress&)>& progress_;
+    uint64_t written_ = 0;
+};
+
+// Passes the engine's progress of building records on to the store's handler.
+class BuildProgress : public midas::IProgress {
+  public:
+    explicit BuildProgress(const std::function<void(const Progress&)>& progress)
+        : progress_(progress) {}
+    void Step(uint64_t done, uint64_t total) override {
+        progress_({Progress::Phase::Building, done, total});
+    }
+
+  private:
+    const std::function<void(const Progress&)>& progress_;
 };
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -105,7 +134,8 @@ midas::FieldKind ToEngine(FieldKind kind) {
     return midas::FieldKind::Other;
 }
 
-std::string ReadWholeFile(const std::string& name) {
+std::string ReadWholeFile(const std::string& name,
+                          const std::function<void(const Progress&)>& progress) {
     const DbError cannotOpen(ErrorCode::CannotOpenFile, "Cannot open file " + name);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw cannotOpen;
@@ -120,9 +150,12 @@ std::string ReadWholeFile(const std::string& name) {
     char more[1 << 16];
     for (;;) {
         // Once the guessed size is filled, a small read tells the end from a file that grew.
+        // Pieces of a few MiB let a progress display follow a large file.
+        constexpr size_t kPiece = size_t{8} << 20;
         const bool full = used == bytes.size();
-        const ssize_t n = full ? ::read(fd, more, sizeof more)
-                               : ::read(fd, bytes.data() + used, bytes.size() - used);
+        const ssize_t n =
+            full ? ::read(fd, more, sizeof more)
+                 : ::read(fd, bytes.data() + used, std::min(kPiece, bytes.size() - used));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -134,6 +167,7 @@ std::string ReadWholeFile(const std::string& name) {
             bytes.append(more, static_cast<size_t>(n));
         }
         used += static_cast<size_t>(n);
+        if (progress) progress({Progress::Phase::Reading, used, bytes.size()});
     }
     ::close(fd);
     bytes.resize(used);
@@ -266,8 +300,11 @@ void ClientDataSet::OpenFromSnapshot() {
     EngineRef<midas::IDSBase> base = closedCollection_;
     if (!base) {
         base = engine_.CreateBase();
-        if (const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size()); r != midas::kOk)
-            ThrowEngine(r, base->LastError());
+        BuildProgress progress(progress_);
+        if (progress_) base->SetProgress(&progress);
+        const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size());
+        base->SetProgress(nullptr);
+        if (r != midas::kOk) ThrowEngine(r, base->LastError());
         if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
             ThrowEngine(r, base->LastError());
     }
@@ -366,7 +403,7 @@ void ClientDataSet::LoadFromFile(const std::string& fileName) {
     // cannot be read or is empty, and taking it costs a copy of the whole collection.
     std::string bytes;
     try {
-        bytes = ReadWholeFile(fileName);
+        bytes = ReadWholeFile(fileName, progress_);
     } catch (const DbError&) {
         Close();
         throw;
@@ -412,7 +449,7 @@ void ClientDataSet::SaveToFile(const std::string& fileName) {
     ResolvePending();
     KeepUnreadableFile(fileName);
     SafeFileWriter file(fileName);
-    FileSink sink(file);
+    FileSink sink(file, progress_);
     const auto form = EndsWithXml(fileName) ? midas::PacketForm::Xml : midas::PacketForm::Binary;
     const auto r = base_->WritePacket(form, &sink);
     // A refused write is reported by Commit with the system's reason.

@@ -34,6 +34,14 @@ class DataSource;
 
 enum class DataSetState { Closed, Browse, Insert, Edit };
 
+// How far a load or save has come, for a progress display. `total` 0: not known.
+struct Progress {
+    enum class Phase { Reading, Building, Writing };
+    Phase phase;
+    uint64_t done;
+    uint64_t total;
+};
+
 struct LocateOptions {
     bool caseInsensitive = false;
     bool partialKey = false;
@@ -127,6 +135,11 @@ class ClientDataSet {
     void SetAfterScroll(std::function<void(ClientDataSet&)> handler) {
         afterScroll_ = std::move(handler);
     }
+    // Called now and then during LoadFromFile (bytes read, then records built) and SaveToFile
+    // (bytes written). While it runs the store is busy: the handler must not call the store.
+    void SetProgress(std::function<void(const Progress&)> handler) {
+        progress_ = std::move(handler);
+    }
 
     // Used by Field and DataSource.
     std::string CurrentValue(int field) const;
@@ -164,6 +177,7 @@ class ClientDataSet {
     std::optional<std::string> snapshot_;
     EngineRef<midas::IDSBase> closedCollection_;
     std::function<void(ClientDataSet&)> afterScroll_;
+    std::function<void(const Progress&)> progress_;
     std::vector<DataSource*> sources_;
 
     EngineRef<midas::IDSBase> base_;

@@ -44,7 +44,11 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
     dialog.setFileMode(request.must == FileMust::ExistingFile ? QFileDialog::ExistingFile
                                                               : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!request.filter.isEmpty()) dialog.setNameFilters(NameFilters(request.filter));
+    if (!request.filter.isEmpty()) {
+        dialog.setNameFilters(NameFilters(request.filter));
+        // The filter list shows the descriptions alone, as the patterns are spelled out for case.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+    }
     QString suffix = request.defaultExt;
     if (suffix.startsWith(u'.')) suffix.remove(0, 1);
     dialog.setDefaultSuffix(suffix);
@@ -87,12 +91,28 @@ QIcon Swatch(const QColor& color) {
 
 }  // namespace
 
+// File name patterns compare letters exactly on this system; an extension written in capitals
+// (as the default ".CDS") must match a lower-case pattern all the same: "*.cds" ->
+// "*.[cC][dD][sS]".
+QString AnyCase(const QString& pattern) {
+    QString out;
+    for (const QChar c : pattern) {
+        if (c.toLower() != c.toUpper())
+            out += u'[' + QString(c.toLower()) + QString(c.toUpper()) + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
 QStringList NameFilters(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts[i],
-                                                 QString(parts[i + 1]).replace(u';', u' '));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) p = AnyCase(p);
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
+    }
     return filters;
 }
 

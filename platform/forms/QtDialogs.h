@@ -14,7 +14,8 @@ class QtDialogs : public Dialogs {
     bool PrinterSetup(QWidget* owner, QPrinter& printer) override;
 };
 
-// "ClientDataSet|*.cds|All|*.*" as Qt's name filters: "ClientDataSet (*.cds)", "All (*.*)".
+// "ClientDataSet|*.cds|All|*.*" as Qt's name filters with letters of either case:
+// "ClientDataSet (*.[cC][dD][sS])", "All (*.*)".
 QStringList NameFilters(const QString& filter);
 
 }  // namespace forms

@@ -4,7 +4,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,7 +145,9 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
     WhenModalShows([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("ClientDataSet (*.cds)")});
+        EXPECT_EQ(dialog->nameFilters(),
+                  QStringList{QStringLiteral("ClientDataSet (*.[cC][dD][sS])")});
+        EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
         dialog->selectFile(QStringLiteral("novy"));
         static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
     });
@@ -169,12 +173,42 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
     EXPECT_EQ(seen, (std::vector<QString>{"QMessageBox", "QFileDialog"}));
 }
 
-TEST(QtDialogs, FilterTextBecomesNameFilters) {
+TEST(QtDialogs, FilterTextBecomesNameFiltersOfEitherLetterCase) {
     EXPECT_EQ(forms::NameFilters(QStringLiteral("ClientDataSet|*.cds")),
-              QStringList{QStringLiteral("ClientDataSet (*.cds)")});
+              QStringList{QStringLiteral("ClientDataSet (*.[cC][dD][sS])")});
     EXPECT_EQ(forms::NameFilters(QStringLiteral("Pictures|*.bmp;*.dib|All|*.*")),
-              (QStringList{QStringLiteral("Pictures (*.bmp *.dib)"), QStringLiteral("All (*.*)")}));
+              (QStringList{QStringLiteral("Pictures (*.[bB][mM][pP] *.[dD][iI][bB])"),
+                           QStringLiteral("All (*.*)")}));
     EXPECT_EQ(forms::NameFilters(QString()), QStringList{});
+}
+
+// A file saved with the upper-case default extension shows beside lower-case ones.
+TEST(QtDialogs, FileDialogListsTheFilterExtensionInAnyLetterCase) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"upper.CDS", "lower.cds", "mixed.Cds", "other.txt", "cds"})
+        QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly);
+    forms::QtDialogs dialogs;
+    const forms::FileRequest request{
+        {}, dir.path(), {}, "ClientDataSet|*.cds", ".CDS", forms::FileMust::ExistingFile};
+    QStringList listed;
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        // The folder is read in the background and may arrive in pieces.
+        for (int i = 0; i < 100 && view->model()->rowCount(view->rootIndex()) < 3; ++i)
+            QTest::qWait(50);
+        QTest::qWait(100);
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+            listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, request), std::nullopt);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("lower.cds"), QStringLiteral("mixed.Cds"),
+                                   QStringLiteral("upper.CDS")}));
 }
 
 TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasAsked) {

@@ -96,6 +96,16 @@ class IByteSink {
     ~IByteSink() = default;
 };
 
+// Told how far a long load has come; implemented by the caller and called on its thread from
+// inside the engine's call. It may read other collections but must not change the one loading.
+class IProgress {
+  public:
+    virtual void Step(uint64_t done, uint64_t total) = 0;
+
+  protected:
+    ~IProgress() = default;
+};
+
 class IUnknown {
   public:
     virtual Result QueryInterface(const Guid& iid, void** out) = 0;
@@ -143,6 +153,10 @@ class IDSBase : public IUnknown {
     virtual Result EmptyRecords() = 0;
 
     virtual const char* LastError() = 0;
+
+    // Receives the progress of later LoadPacket calls (records read of all); null: none. The
+    // object must stay alive while it is set.
+    virtual void SetProgress(IProgress* progress) = 0;
 
   protected:
     ~IDSBase() = default;

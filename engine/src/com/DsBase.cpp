@@ -41,7 +41,7 @@ Result DsBase::CreateEmpty(const FieldDesc* fields, uint32_t count) {
 
 Result DsBase::LoadPacket(const void* data, size_t size) {
     return Guard(lastError_, [&] {
-        packet::Read(data, size, collection_);
+        packet::Read(data, size, collection_, progress_);
         return kOk;
     });
 }

@@ -28,6 +28,7 @@ class DsBase final : public IDSBase {
     uint64_t RecordCount() override { return collection_.Count(); }
     Result EmptyRecords() override;
     const char* LastError() override { return lastError_.c_str(); }
+    void SetProgress(IProgress* progress) override { progress_ = progress; }
 
     store::Collection& collection() { return collection_; }
 
@@ -37,6 +38,7 @@ class DsBase final : public IDSBase {
     RefCount refs_;
     std::string lastError_;
     store::Collection collection_;
+    IProgress* progress_ = nullptr;
 };
 
 }  // namespace midas::com

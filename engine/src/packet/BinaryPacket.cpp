@@ -113,7 +113,7 @@ std::string Metadata(const Schema& schema, uint64_t recordCount) {
 
 }  // namespace
 
-void ReadBinary(const uint8_t* data, size_t size, store::Collection& target) {
+void ReadBinary(const uint8_t* data, size_t size, store::Collection& target, IProgress* progress) {
     ByteReader in(data, size);
     if (std::memcmp(in.Take(4, "the signature"), kSignature, 4) != 0)
         Fail(kBadPacket, "the packet does not begin with 96 19 E0 BD");
@@ -142,7 +142,9 @@ void ReadBinary(const uint8_t* data, size_t size, store::Collection& target) {
                              " records but holds only " + std::to_string(in.left()) +
                              " bytes of records");
     store::Collection::Loader loader(target, std::move(schema), recordCount, in.left());
+    constexpr uint32_t kProgressEvery = 4096;
     for (uint32_t i = 0; i < recordCount; ++i) {
+        if (progress != nullptr && i % kProgressEvery == 0) progress->Step(i, recordCount);
         try {
             const size_t length = codec.Measure(in.here(), in.left());
             loader.Add(in.Take(length, "a record"), length);

@@ -13,7 +13,8 @@ inline constexpr uint8_t kSignature[4] = {0x96, 0x19, 0xE0, 0xBD};
 
 // Replaces `target` with the collection in the packet; throws EngineError(kBadPacket) and leaves
 // `target` as it was when the bytes are not a packet this engine can read.
-void ReadBinary(const uint8_t* data, size_t size, store::Collection& target);
+void ReadBinary(const uint8_t* data, size_t size, store::Collection& target,
+                IProgress* progress = nullptr);
 
 // Writes the collection; throws EngineError(kWriteFailed) when the sink refuses bytes.
 void WriteBinary(const store::Collection& collection, IByteSink& sink);
