@@ -62,7 +62,8 @@ void FileProgress::Run(db::ClientDataSet& cds, bool saving, const QString& fileN
 }
 
 void FileProgress::Step(const db::Progress& progress) {
-    if (started_.elapsed() < delayMs_ || sincePaint_.elapsed() < kRepaintEveryMs) return;
+    if (started_.elapsed() < delayMs_) return;
+    if (strip_->isVisible() && sincePaint_.elapsed() < kRepaintEveryMs) return;
     sincePaint_.restart();
     if (saving_) {
         label_->setText(QStringLiteral("Ukládám %1: %2").arg(fileName_, Mebibytes(progress.done)));

@@ -26,6 +26,7 @@ class FileProgress {
              const std::function<void()>& work);
 
     bool busy() const { return busy_; }
+    void setDelay(int delayMs) { delayMs_ = delayMs; }
     QWidget* strip() const { return strip_; }
 
   private:

@@ -59,6 +59,7 @@ class TForm1 : public QMainWindow {
     void FormClose();
 
     forms::Dialogs& dialogs() const { return dialogs_; }
+    FileProgress& fileProgress() const { return *progress_; }
     const zemboria::ProgramFiles& files() const { return files_; }
 
     Ui::TForm1 ui;
