@@ -7,9 +7,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include "AboutForm.h"
 #include "Anchors.h"
 #include "Contact.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
@@ -104,6 +106,10 @@ void TForm1::ConnectHandlers() {
                           [this] { ZmenZaznam(); });
     forms::ConnectGuarded(ui.Koniec1, &QAction::triggered, this, dialogs_,
                           [this] { Koniec1Click(); });
+    forms::ConnectGuarded(ui.Oprograme1, &QAction::triggered, this, dialogs_,
+                          [this] { Oprograme1Click(); });
+    forms::ConnectGuarded(ui.Pomoc2, &QAction::triggered, this, dialogs_,
+                          [this] { Pomoc2Click(); });
 }
 
 void TForm1::Attach(TdmZB& dmZB) {
@@ -195,6 +201,14 @@ void TForm1::Koniec1Click() {
 void TForm1::Majluj() {
     const QUrl url(QString::fromLatin1(kContactMailto));
     if (url.scheme() == QLatin1String("mailto")) QDesktopServices::openUrl(url);
+}
+
+void TForm1::Oprograme1Click() {
+    aboutBox_->ShowModal();
+}
+
+void TForm1::Pomoc2Click() {
+    form4_->ShowModal();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
