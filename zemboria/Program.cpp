@@ -1,11 +1,15 @@
 #include "Program.h"
 
+#include "AboutForm.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "forms/Guard.h"
 #include "store/Unit2.h"
 
 Program::~Program() {
+    Form4.reset();
+    AboutBox.reset();
     Detail.reset();
     dmZB.reset();
     Form1.reset();
@@ -20,5 +24,9 @@ std::unique_ptr<Program> StartUp(const zemboria::ProgramFiles& files, forms::Dia
     forms::Guard(dialogs, [&] { program->dmZB->InitDB(); });
     program->Detail = std::make_unique<TDetail>(*program->dmZB, dialogs, program->Form1.get());
     program->Form1->SetDetail(*program->Detail);
+    program->AboutBox = std::make_unique<TAboutBox>(program->Form1.get());
+    program->Form1->SetAboutBox(*program->AboutBox);
+    program->Form4 = std::make_unique<TForm4>(dialogs, program->Form1.get());
+    program->Form1->SetForm4(*program->Form4);
     return program;
 }

@@ -7,10 +7,12 @@
 #include <QThread>
 #include <QUrl>
 
+#include "AboutForm.h"
 #include "Anchors.h"
 #include "Contact.h"
 #include "FileProgress.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
@@ -122,6 +124,10 @@ void TForm1::ConnectHandlers() {
     forms::ConnectGuarded(ui.Uloz1, &QAction::triggered, this, dialogs_, [this] { Uloz1Click(); });
     forms::ConnectGuarded(ui.Ulozako1, &QAction::triggered, this, dialogs_,
                           [this] { Ulozako1Click(); });
+    forms::ConnectGuarded(ui.Oprograme1, &QAction::triggered, this, dialogs_,
+                          [this] { Oprograme1Click(); });
+    forms::ConnectGuarded(ui.Pomoc2, &QAction::triggered, this, dialogs_,
+                          [this] { Pomoc2Click(); });
 }
 
 void TForm1::Attach(TdmZB& dmZB) {
@@ -281,6 +287,14 @@ void TForm1::Koniec1Click() {
 void TForm1::Majluj() {
     const QUrl url(QString::fromLatin1(kContactMailto));
     if (url.scheme() == QLatin1String("mailto")) QDesktopServices::openUrl(url);
+}
+
+void TForm1::Oprograme1Click() {
+    aboutBox_->ShowModal();
+}
+
+void TForm1::Pomoc2Click() {
+    form4_->ShowModal();
 }
 
 void TForm1::showEvent(QShowEvent* event) {

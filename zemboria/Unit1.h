@@ -14,6 +14,8 @@ class Anchors;
 class FileProgress;
 class TdmZB;
 class TDetail;
+class TAboutBox;
+class TForm4;
 namespace forms {
 class Dialogs;
 }
@@ -30,6 +32,9 @@ class TForm1 : public QMainWindow {
     void Attach(TdmZB& dmZB);
     // The editor dialog that Add and Change show.
     void SetDetail(TDetail& detail) { detail_ = &detail; }
+    // The About box and the help window that the "&Pomoc" menu shows.
+    void SetAboutBox(TAboutBox& aboutBox) { aboutBox_ = &aboutBox; }
+    void SetForm4(TForm4& form4) { form4_ = &form4; }
 
     void TlacitkaPrever();
     void Pridaj_zaznam();
@@ -97,6 +102,8 @@ class TForm1 : public QMainWindow {
     forms::Dialogs& dialogs_;
     TdmZB* dmZB_ = nullptr;
     TDetail* detail_ = nullptr;
+    TAboutBox* aboutBox_ = nullptr;
+    TForm4* form4_ = nullptr;
     Anchors* anchors_ = nullptr;
     FileProgress* progress_ = nullptr;
 };

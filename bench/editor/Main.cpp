@@ -130,11 +130,15 @@ void moveThroughKeyList(Program& program, int steps) {
     print("layout_max_s", quantile(rule, 1.0));
 }
 
-// The editor as it starts: a program folder whose default database file is the collection.
+// The editor as it starts: a program folder whose default database file is the collection,
+// started from that folder, where it also finds the help file.
 int openWindow(int argc, char** argv, const std::string& file, int steps) {
-    const fs::path folder = fs::path(file).parent_path() / ("editor-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::absolute(fs::path(file).parent_path() / ("editor-" + std::to_string(::getpid())));
     fs::create_directories(folder);
     fs::create_symlink(fs::absolute(file), folder / "Zemboria.cds");
+    fs::create_symlink(db::EngineLoader::ExecutableFolder() / "zembor_hlp.RTF",
+                       folder / "zembor_hlp.RTF");
     struct RemoveFolder {
         fs::path path;
         ~RemoveFolder() { fs::remove_all(path); }
@@ -144,6 +148,8 @@ int openWindow(int argc, char** argv, const std::string& file, int steps) {
     forms::Application app(argc, argv, dialogs);
     db::EngineLoader engine(registryRoot(), db::EngineLoader::ExecutableFolder());
     const zemboria::ProgramFiles files{QString::fromStdString((folder / "zemboria").string())};
+
+    fs::current_path(folder);
 
     Stopwatch watch;
     std::unique_ptr<Program> program = StartUp(files, dialogs, engine);

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPainter>
@@ -31,16 +32,19 @@ void EditorTest::SetUpTestSuite() {
     new QApplication(argc, argv);
 }
 
-EditorTest::EditorTest() {
+EditorTest::EditorTest() : previousCurrentFolder_(QDir::currentPath()) {
     // The program folder of the build, unless the environment names another.
     const char* bin = std::getenv("ZB_BIN_DIR");
     engine_ = std::make_unique<db::EngineLoader>((dir_.path() + "/registry").toStdString(),
                                                  bin != nullptr ? bin : ZB_TEST_BIN_DIR);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(ZB_TEST_HELP_FILE), helpFile()));
+    EXPECT_TRUE(QDir::setCurrent(dir_.path()));
 }
 
 EditorTest::~EditorTest() {
     program_.reset();
     engine_.reset();
+    QDir::setCurrent(previousCurrentFolder_);
 }
 
 void EditorTest::Start() {

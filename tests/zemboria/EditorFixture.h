@@ -1,6 +1,7 @@
 // The editor in-process: its real windows on the offscreen platform, the real store over the
 // built MIDAS.DLL with a registry in a temporary folder, the scripted Dialogs service, and a
-// program folder (settings file, database files) in a temporary folder.
+// program folder (settings file, database files) in a temporary folder. That folder is also the
+// current folder, and it holds the shipped help file, which the help window reads from there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "AboutForm.h"
 #include "Program.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "Unit4.h"
 #include "db/ClientDataSet.h"
 #include "db/EngineLoader.h"
 #include "forms/ModalResult.h"
@@ -31,6 +34,7 @@ class EditorTest : public ::testing::Test {
     // The program folder, with its trailing "/".
     QString folder() const { return dir_.path() + u'/'; }
     QString settingsFile() const { return folder() + QStringLiteral("zemboria.INI"); }
+    QString helpFile() const { return folder() + QStringLiteral("zembor_hlp.RTF"); }
     zemboria::ProgramFiles files() const { return {folder() + QStringLiteral("zemboria")}; }
 
     // Creates the windows and the data module as the program does, and shows the main window.
@@ -39,6 +43,8 @@ class EditorTest : public ::testing::Test {
     TForm1& form() { return *program_->Form1; }
     TDetail& detail() { return *program_->Detail; }
     TdmZB& dm() { return *program_->dmZB; }
+    TAboutBox& aboutBox() { return *program_->AboutBox; }
+    TForm4& form4() { return *program_->Form4; }
     db::ClientDataSet& cds() { return program_->dmZB->cdsZB; }
 
     // Runs `action` on the editor dialog once a command has shown it modally; `start` is the
@@ -61,6 +67,7 @@ class EditorTest : public ::testing::Test {
 
   protected:
     QTemporaryDir dir_;
+    QString previousCurrentFolder_;
     forms::ScriptedDialogs dialogs;
     std::unique_ptr<db::EngineLoader> engine_;
     std::unique_ptr<Program> program_;

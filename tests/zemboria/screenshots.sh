@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the editor's screenshots for the README: the main window with a picture and a formatted
-# description, and the editor dialog. usage: screenshots.sh BIN_DIR OUT_DIR
+# description, the editor dialog, the About box and the help window.
+# usage: screenshots.sh BIN_DIR OUT_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -49,3 +50,17 @@ xdotool mousemove --window "$main" 340 66 click 1   # "Změň"
 detail=$(wait_window Detail)
 sleep 1
 import -window "$detail" "$out/zemboria-detail.png"
+xdotool windowfocus --sync "$detail" key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Detail$' >/dev/null 2>&1 || break; sleep 0.1; done
+
+# The About box and the help window, opened from the menu "Pomoc" with the keyboard.
+xdotool windowfocus --sync "$main" key alt+p Return
+about=$(wait_window About)
+sleep 1
+import -window "$about" "$out/zemboria-about.png"
+xdotool windowfocus --sync "$about" key Return
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool windowfocus --sync "$main" key alt+p Down Return
+help=$(wait_window Pomoc)
+sleep 1
+import -window "$help" "$out/zemboria-help.png"

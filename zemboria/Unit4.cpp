@@ -1,0 +1,76 @@
+#include "Unit4.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QStyle>
+#include <stdexcept>
+
+#include "forms/Guard.h"
+#include "forms/ModalResult.h"
+#include "richtext/DocumentReader.h"
+
+namespace {
+
+// At design size: the strip below the text that holds the OK button, the button's top, and its
+// centre, which keeps its fraction of the client width.
+constexpr int kButtonStrip = 33;
+constexpr int kButtonTop = 246;
+constexpr int kButtonCentre = 278;
+
+}  // namespace
+
+TForm4::TForm4(forms::Dialogs& dialogs, QWidget* parent) : QDialog(parent) {
+    ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    resize(kClientSize);
+    move(kFirstPosition);
+    ui.BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui.BitBtn1->setFocus(Qt::OtherFocusReason);
+    // Plain text, and RTF text without a font of its own, show in the window's font.
+    ui.RichEdit1->document()->setDefaultFont(font());
+    connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { done(forms::mrOk); });
+    forms::Guard(dialogs, [this] { Pomoc(); });
+}
+
+TForm4::~TForm4() = default;
+
+int TForm4::ShowModal() {
+    return forms::RunModal(*this);
+}
+
+void TForm4::Pomoc() {
+    QTextDocument& document = *ui.RichEdit1->document();
+    document.clear();
+    QFile file(QString::fromLatin1(kHelpFile));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(std::string("Cannot open file ") + kHelpFile);
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw std::runtime_error("Failed to Load Stream");
+    // Bytes that do not begin with "{\rtf", or that the RTF reader rejects, show as plain text.
+    richtext::ReadDescription(document, std::string_view(bytes.constData(), bytes.size()));
+    ui.RichEdit1->moveCursor(QTextCursor::Start);
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // No cancel button, so Esc does nothing; Enter in the text does not reach the OK button.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Escape || (enter && focusWidget() == ui.RichEdit1)) {
+            event->accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm4::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    const int w = width();
+    const int h = height();
+    ui.RichEdit1->setGeometry(0, 0, w, std::max(h - kButtonStrip, 0));
+    const QSize button = ui.BitBtn1->size();
+    const int centre =
+        int((qint64(kButtonCentre) * w + kClientSize.width() / 2) / kClientSize.width());
+    ui.BitBtn1->move(centre - button.width() / 2, h - (kClientSize.height() - kButtonTop));
+}
