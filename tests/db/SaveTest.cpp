@@ -130,3 +130,45 @@ TEST_F(DbSaveTest, TheFirstSaveOverAnUnreadableFileKeepsItAsBak) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save reports the bytes written, rising to the file's size; a load reports the bytes read up
+// to the file's size, then the records built, and the store is usable only after it.
+TEST(DbProgressTest, LoadAndSaveReportHowFarTheyAre) {
+    dbtest::EngineFixture fixture;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 10000; ++i) keys.push_back("key " + std::to_string(i));
+    auto store = fixture.OpenStore(keys);
+    const std::string file = (fixture.dir() / "a.cds").string();
+
+    std::vector<db::Progress> steps;
+    store->SetProgress([&](const db::Progress& p) { steps.push_back(p); });
+    store->SaveToFile(file);
+    const uint64_t size = std::filesystem::file_size(file);
+    ASSERT_FALSE(steps.empty());
+    for (const db::Progress& p : steps) EXPECT_EQ(p.phase, db::Progress::Phase::Writing);
+    EXPECT_EQ(steps.back().done, size);
+
+    steps.clear();
+    store->LoadFromFile(file);
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_EQ(steps.front().phase, db::Progress::Phase::Reading);
+    EXPECT_EQ(steps.front().total, size);
+    uint64_t built = 0;
+    for (const db::Progress& p : steps) {
+        if (p.phase != db::Progress::Phase::Building) continue;
+        EXPECT_EQ(p.total, keys.size());
+        EXPECT_GE(p.done, built);
+        built = p.done;
+    }
+    EXPECT_GT(built, 0u) << "the records built were reported";
+    EXPECT_EQ(store->RecordCount(), 10000);
+
+    // Without a handler nothing is reported, and the store still works.
+    store->SetProgress(nullptr);
+    store->LoadFromFile(file);
+    EXPECT_EQ(store->RecordCount(), 10000);
+}
+
+}  // namespace
