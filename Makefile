@@ -1,15 +1,18 @@
 # make run   installs what is missing, builds, starts the editor
 # make test  installs what is missing, builds, runs every test (CTest), then a short fuzz run
 # make bench builds and runs the benchmarks (Release)
+# make install installs the programs under PREFIX (default /usr/local)
+# make package builds the Debian package; make package-check also unpacks and tries it
 BUILD       ?= build
 BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 BUILD_BENCH ?= build-bench
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+PREFIX      ?= /usr/local
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps build run test test-asan fuzz bench clean
+.PHONY: all deps build run test test-asan fuzz bench install package package-check clean
 
 all: build
 
@@ -44,6 +47,16 @@ bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	scripts/run-bench $(BUILD_BENCH)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	rm -f $(BUILD)/zemboria_*.deb
+	cd $(BUILD) && cpack -G DEB
+
+package-check: package
+	tests/package/check_package.sh $(BUILD)/zemboria_*.deb $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_BENCH)

@@ -1,6 +1,10 @@
 #include "ProgramFiles.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
 
 namespace zemboria {
 
@@ -15,8 +19,24 @@ QString SettingsFileFor(const QString& programFile) {
     return stem + QStringLiteral(".INI");
 }
 
+QString ProgramFiles::settingsFile() const {
+    const QString besideProgram = SettingsFileFor(programFile);
+    if (!inUserFolders) return besideProgram;
+    return userSettingsFolder + besideProgram.mid(besideProgram.lastIndexOf(u'/') + 1);
+}
+
 ProgramFiles ProgramFiles::Running() {
-    return {QCoreApplication::applicationFilePath()};
+    ProgramFiles files{QCoreApplication::applicationFilePath()};
+    const QByteArray folder = QFile::encodeName(files.folder());
+    if (::access(folder.constData(), W_OK) != 0) {
+        files.inUserFolders = true;
+        const QString app = QStringLiteral("/zemboria/");
+        files.userSettingsFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + app;
+        files.userDataFolder =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + app;
+    }
+    return files;
 }
 
 }  // namespace zemboria

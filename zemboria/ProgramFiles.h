@@ -1,4 +1,4 @@
-// Names derived from the program file: its folder, its settings file.
+// Names derived from the program file: its folder, its settings file, the default database folder.
 #pragma once
 
 #include <QString>
@@ -14,12 +14,25 @@ QString SettingsFileFor(const QString& programFile);
 
 // Where the program runs from. The real program takes it from the running executable; tests
 // give a program file in a temporary folder.
+//
+// The settings file and the default database folder are beside the program. An installed copy
+// lives in a folder its users may not write: then (inUserFolders) the settings file goes into
+// userSettingsFolder under the same name and the default database folder is userDataFolder.
 struct ProgramFiles {
+    ProgramFiles(QString programFile = {}) : programFile(std::move(programFile)) {}
+
     QString programFile;  // full name
+    bool inUserFolders = false;
+    QString userSettingsFolder;  // with its trailing "/"
+    QString userDataFolder;      // with its trailing "/"
 
     QString folder() const { return FolderPart(programFile); }
-    QString settingsFile() const { return SettingsFileFor(programFile); }
+    QString settingsFile() const;
+    // The default of DataPath.
+    QString dataFolder() const { return inUserFolders ? userDataFolder : folder(); }
 
+    // The running program; the user folders are $XDG_CONFIG_HOME/zemboria/ and
+    // $XDG_DATA_HOME/zemboria/, used when the program folder may not be written.
     static ProgramFiles Running();
 };
 

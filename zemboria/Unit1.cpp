@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QMouseEvent>
 #include <QThread>
 #include <QUrl>
@@ -146,11 +147,14 @@ void TForm1::ReadSettings() {
     profile::ProfileFile ini(Local(files_.settingsFile()));
     move(x(), ini.ReadInteger("Form", "Top", kDefaultTop));
     move(ini.ReadInteger("Form", "Left", kDefaultLeft), y());
-    DataPath = FromLocal(ini.ReadString("Data", "Path", Local(files_.folder())));
+    DataPath = FromLocal(ini.ReadString("Data", "Path", Local(files_.dataFolder())));
     DataFile = FromLocal(ini.ReadString("Data", "File", Local(kDefaultFile)));
+    // The default database folder of an installed copy exists before anything is saved there.
+    if (files_.inUserFolders) QDir().mkpath(files_.userDataFolder);
 }
 
 void TForm1::FormClose() {
+    if (files_.inUserFolders) QDir().mkpath(files_.userSettingsFolder);
     profile::ProfileFile ini(Local(files_.settingsFile()));
     ini.WriteInteger("Form", "Top", y());
     ini.WriteInteger("Form", "Left", x());

@@ -48,7 +48,11 @@ EditorTest::~EditorTest() {
 }
 
 void EditorTest::Start() {
-    program_ = StartUp(files(), dialogs, *engine_);
+    Start(files());
+}
+
+void EditorTest::Start(const zemboria::ProgramFiles& files) {
+    program_ = StartUp(files, dialogs, *engine_);
     form().show();
 }
 

@@ -39,6 +39,7 @@ class EditorTest : public ::testing::Test {
 
     // Creates the windows and the data module as the program does, and shows the main window.
     void Start();
+    void Start(const zemboria::ProgramFiles& files);
 
     TForm1& form() { return *program_->Form1; }
     TDetail& detail() { return *program_->Detail; }
