@@ -404,7 +404,8 @@ void ClientDataSet::LoadFromFile(const std::string& fileName) {
     std::string bytes;
     try {
         bytes = ReadWholeFile(fileName, progress_);
-    } catch (const DbError&) {
+    } catch (...) {
+        // Every failed load leaves the store closed, also one that ran out of memory.
         Close();
         throw;
     }

@@ -15,10 +15,12 @@ DbError LoadError() {
     return DbError(ErrorCode::EngineNotLoaded, "Error loading MIDAS.DLL");
 }
 
-// Key 1's default value, or "" when it has none that can be read as text.
+// Key 1's default value, or "" when it has none that can be read as text. Only reading: an
+// account that may not write the registry still finds the engine it names.
 std::string ReadKeyOne(const std::filesystem::path& root) {
     try {
-        return registry::Registry(root).ReadDefaultValue(registry::kEngineKeys[0]);
+        return registry::Registry(root).ReadDefaultValue(registry::kEngineKeys[0],
+                                                         registry::Access::Read);
     } catch (const std::exception&) {
         return {};
     }

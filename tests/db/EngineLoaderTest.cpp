@@ -1,4 +1,6 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -151,6 +153,73 @@ TEST(DbEngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
     reg.WriteDefaultValue(registry::kEngineKeys[0], (dir / "gone/MIDAS.DLL").string());
     EXPECT_TRUE(loader.CreateBase());
     EXPECT_EQ(loader.LoadedName(), loaded);
+}
+
+// Sets or clears the write permission of `top` and of everything below it.
+void SetWritable(const fs::path& top, bool writable) {
+    const auto write = fs::perms::owner_write | fs::perms::group_write;
+    const auto options = writable ? fs::perm_options::add : fs::perm_options::remove;
+    std::error_code ec;
+    fs::permissions(top, write, options, ec);
+    for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec))
+        fs::permissions(it->path(), write, options | fs::perm_options::nofollow, ec);
+}
+
+// An account that may read the registry but not write it: the class library still finds key 1.
+// The registries lose their write permission; a root test run, which permission bits do not stop,
+// drops to the unprivileged account 65534 in the child first.
+TEST(DbEngineLoader, ReadOnlyRegistryStillNamesTheEngine) {
+    TempDir dir;
+    fs::permissions(dir.path(),
+                    fs::perms::others_read | fs::perms::others_exec | fs::perms::group_read |
+                        fs::perms::group_exec,
+                    fs::perm_options::add);
+    fs::create_directories(dir / "program");
+    fs::create_directories(dir / "elsewhere");
+    fs::copy_file(dbtest::BuiltEngine(), dir / "program" / "MIDAS.DLL");
+    fs::copy_file(dbtest::BuiltEngine(), dir / "elsewhere" / "MIDAS.DLL");
+    registry::Registry(dir / "missing")
+        .WriteDefaultValue(registry::kEngineKeys[0], (dir / "gone/MIDAS.DLL").string());
+    registry::Registry(dir / "usable")
+        .WriteDefaultValue(registry::kEngineKeys[0], (dir / "elsewhere" / "MIDAS.DLL").string());
+    SetWritable(dir / "missing", false);
+    SetWritable(dir / "usable", false);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        int failures = 0;
+        db::EngineLoader toMissing(dir / "missing", dir / "program");
+        try {
+            toMissing.Load();
+            std::fprintf(stderr, "loaded %s in place of the missing registered file\n",
+                         toMissing.LoadedName().c_str());
+            ++failures;
+        } catch (const db::DbError& e) {
+            if (std::string(e.what()) != "Error loading MIDAS.DLL") ++failures;
+        }
+        db::EngineLoader toUsable(dir / "usable", dir / "program");
+        try {
+            toUsable.Load();
+            if (fs::canonical(toUsable.LoadedFile()) !=
+                fs::canonical(dir / "elsewhere" / "MIDAS.DLL")) {
+                std::fprintf(stderr, "loaded %s\n", toUsable.LoadedName().c_str());
+                ++failures;
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            ++failures;
+        }
+        _exit(failures);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    SetWritable(dir / "missing", true);
+    SetWritable(dir / "usable", true);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -209,6 +209,8 @@ TEST_F(RegistryTest, ReadOnlyTreeReadsEmptyAndRefusesEveryWrite) {
             if (!ok) fprintf(stderr, "read-only tree: %s\n", what), ++failures;
         };
         expect(reg.ReadDefaultValue(kKey1).empty(), "a refused key reads as empty text");
+        expect(reg.ReadDefaultValue(kKey1, registry::Access::Read) == "/registered/MIDAS.DLL",
+               "a key opened for reading alone reads its value");
         expect(ErrorOf([&] { reg.CreateKey(kKey1); }) == "Failed to create key "s + kKey1,
                "opening an existing key for full access fails");
         expect(

@@ -1,8 +1,12 @@
 // Start-up, settings and closing of the editor.
+#include <sys/resource.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "EditorFixture.h"
 #include "forms/ApplicationTitle.h"
@@ -106,6 +110,34 @@ TEST_F(EditorTest, ZeroLengthDatabaseFileIsNoFailure) {
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(cds().RecordCount(), 0);
     EXPECT_NE(cds().FindField("Obrazky"), nullptr);
+}
+
+// The process's address space in use now, in bytes.
+static rlim_t AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(EditorTest, DatabaseFileTooLargeForMemoryIsTreatedLikeAnyFailedLoad) {
+    // A sparse file far larger than the memory the process may take: reading it runs out.
+    const std::filesystem::path huge = (folder() + "Zemboria.cds").toStdString();
+    WriteFile(folder() + "Zemboria.cds", "\x96\x19\xE0\xBD");
+    std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = std::min(saved.rlim_max, AddressSpaceInUse() + (rlim_t{2} << 30));
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    Start();
+    setrlimit(RLIMIT_AS, &saved);
+
+    EXPECT_EQ(dialogs.messages(), std::vector{kCreating});
+    ASSERT_TRUE(cds().Active());
+    EXPECT_EQ(cds().RecordCount(), 0);
+    EXPECT_NE(cds().FindField("Obrazky"), nullptr);
+    EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{64} << 30) << "left untouched";
 }
 
 TEST_F(EditorTest, EmptyFileKeyFailsToSaveAndKeepsWindowOpen) {

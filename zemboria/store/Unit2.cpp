@@ -22,7 +22,8 @@ void TdmZB::InitDB() {
     try {
         cdsZB.LoadFromFile(fileName.toStdString());
         return;
-    } catch (const db::DbError&) {
+    } catch (const std::exception&) {
+        // Whatever stopped the load (the store's own errors, memory for a huge file) ends alike.
     }
     form1_.dialogs().Message(QStringLiteral("Vytváram databázu"), QStringLiteral("Upozornenie"),
                              forms::Buttons::Ok);

@@ -70,9 +70,15 @@ std::optional<fs::path> LocateKey(const fs::path& root, std::string_view keyPath
     return folder;
 }
 
-// Full access: the key's folder may be listed, entered and written by this process.
+// Full access: the key's folder may be listed, entered and written by this process. Read access
+// leaves out the writing.
+bool HasAccess(const fs::path& folder, Access access) {
+    const int mode = access == Access::Full ? R_OK | W_OK | X_OK : R_OK | X_OK;
+    return faccessat(AT_FDCWD, folder.c_str(), mode, AT_EACCESS) == 0;
+}
+
 bool HasFullAccess(const fs::path& folder) {
-    return faccessat(AT_FDCWD, folder.c_str(), R_OK | W_OK | X_OK, AT_EACCESS) == 0;
+    return HasAccess(folder, Access::Full);
 }
 
 fs::path CreateKeyFolder(const fs::path& root, std::string_view keyPath) {
@@ -205,9 +211,9 @@ fs::path Registry::DefaultRoot() {
     return fs::path(home) / ".local" / "share" / "registry";
 }
 
-std::string Registry::ReadDefaultValue(std::string_view keyPath) const {
+std::string Registry::ReadDefaultValue(std::string_view keyPath, Access access) const {
     const auto folder = LocateKey(root_, keyPath);
-    if (!folder || !HasFullAccess(*folder)) return {};
+    if (!folder || !HasAccess(*folder, access)) return {};
     const auto bytes = ReadValueBytes(*folder);
     if (!bytes) return {};
     const auto parsed = ParseValueFile(*bytes);

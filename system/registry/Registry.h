@@ -23,6 +23,10 @@ public:
 // Value types as the registry knows them; only String and ExpandString hold text.
 enum class ValueType { None = 0, String = 1, ExpandString = 2, Binary = 3, DWord = 4, MultiString = 7 };
 
+// What a key is opened for. The registration tool opens every key for full access, reading and
+// writing alike; a caller that only reads asks for read access, which a read-only tree grants.
+enum class Access { Full, Read };
+
 class Registry {
 public:
     // `root` is the folder that holds HKEY_CLASSES_ROOT/.
@@ -31,10 +35,10 @@ public:
     // $XDG_DATA_HOME/registry, or ~/.local/share/registry when XDG_DATA_HOME is unset or empty.
     static std::filesystem::path DefaultRoot();
 
-    // The key's default value as text: empty when the key is missing, cannot be opened for full
-    // access, or has no default value; string data up to its first zero character. Other types:
+    // The key's default value as text: empty when the key is missing, cannot be opened with
+    // `access`, or has no default value; string data up to its first zero character. Other types:
     // RegistryError "Invalid data type for ''"; unreadable data: "Failed to get data for ''".
-    std::string ReadDefaultValue(std::string_view keyPath) const;
+    std::string ReadDefaultValue(std::string_view keyPath, Access access = Access::Full) const;
 
     // Creates the key and every missing key above it; nothing already there changes.
     // RegistryError "Failed to create key <keyPath>".
