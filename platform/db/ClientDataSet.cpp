@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "DataLink.h"
-#include "SafeFile.h"
+#include "files/AtomicWriter.h"
 
 namespace db {
 namespace {
@@ -51,7 +51,7 @@ class StringSink : public midas::IByteSink {
 
 class FileSink : public midas::IByteSink {
   public:
-    FileSink(SafeFileWriter& file, const std::function<void(const Progress&)>& progress)
+    FileSink(files::AtomicWriter& file, const std::function<void(const Progress&)>& progress)
         : file_(file), progress_(progress) {}
     bool Write(const void* data, size_t size) override {
         if (!progress_) return file_.Write(data, size);
@@ -69,7 +69,7 @@ class FileSink : public midas::IByteSink {
     }
 
   private:
-    SafeFileWriter& file_;
+    files::AtomicWriter& file_;
     const std::function<void(const Progress&)>& progress_;
     uint64_t written_ = 0;
 };
@@ -449,13 +449,25 @@ void ClientDataSet::SaveToFile(const std::string& fileName) {
     if (!Active()) return;
     ResolvePending();
     KeepUnreadableFile(fileName);
-    SafeFileWriter file(fileName);
-    FileSink sink(file, progress_);
+    files::WriteOptions options;
+    options.failure = writeFailure_;
+    std::optional<files::AtomicWriter> file;
+    try {
+        file.emplace(fileName, options);
+    } catch (const files::WriteError&) {
+        throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + fileName);
+    }
+    FileSink sink(*file, progress_);
     const auto form = EndsWithXml(fileName) ? midas::PacketForm::Xml : midas::PacketForm::Binary;
     const auto r = base_->WritePacket(form, &sink);
     // A refused write is reported by Commit with the system's reason.
     if (r != midas::kOk && r != midas::kWriteFailed) ThrowEngine(r, base_->LastError());
-    file.Commit();
+    try {
+        file->Commit();
+    } catch (const files::WriteError& e) {
+        throw DbError(ErrorCode::WriteFailed,
+                      "Cannot write file " + fileName + ": " + std::strerror(e.error()));
+    }
     if (!unreadableFile_.empty() && SameFileKey(fileName) == unreadableFile_)
         unreadableFile_.clear();
 }

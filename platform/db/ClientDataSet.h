@@ -28,6 +28,10 @@
 #include "EngineRef.h"
 #include "Field.h"
 
+namespace files {
+struct FailurePlan;
+}
+
 namespace db {
 
 class DataSource;
@@ -140,6 +144,8 @@ class ClientDataSet {
     void SetProgress(std::function<void(const Progress&)> handler) {
         progress_ = std::move(handler);
     }
+    // Tests: makes SaveToFile's writes fail as a failing disk would (null: a sound disk).
+    void SetWriteFailure(const files::FailurePlan* plan) { writeFailure_ = plan; }
 
     // Used by Field and DataSource.
     std::string CurrentValue(int field) const;
@@ -178,6 +184,7 @@ class ClientDataSet {
     EngineRef<midas::IDSBase> closedCollection_;
     std::function<void(ClientDataSet&)> afterScroll_;
     std::function<void(const Progress&)> progress_;
+    const files::FailurePlan* writeFailure_ = nullptr;
     std::vector<DataSource*> sources_;
 
     EngineRef<midas::IDSBase> base_;

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "files/AtomicWriter.h"
 #include "profile/ProfileText.h"
-#include "profile/SafeWrite.h"
 
 namespace profile {
 namespace {
@@ -43,7 +43,8 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& file) {
 
 }  // namespace
 
-ProfileFile::ProfileFile(const std::filesystem::path& fileName) {
+ProfileFile::ProfileFile(const std::filesystem::path& fileName, const files::FailurePlan* failure)
+    : failure_(failure) {
     std::error_code error;
     fileName_ = std::filesystem::absolute(fileName, error);
     if (error) fileName_ = fileName;
@@ -75,7 +76,13 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
     std::optional<std::string> content = exists ? ReadContent(target) : std::string();
     // An existing file that cannot be read is not replaced: its content would be lost.
     if (error || !content) FailWrite();
-    if (!SafeWrite(target, SetValue(*content, section, key, value))) FailWrite();
+    files::WriteOptions options;
+    options.failure = failure_;
+    try {
+        files::ReplaceFile(target.string(), SetValue(*content, section, key, value), options);
+    } catch (const files::WriteError&) {
+        FailWrite();
+    }
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -22,6 +22,10 @@
 #include <string>
 #include <string_view>
 
+namespace files {
+struct FailurePlan;
+}
+
 namespace profile {
 
 // "Unable to write to <full file name>".
@@ -32,8 +36,10 @@ class ProfileError : public std::runtime_error {
 
 class ProfileFile {
   public:
-    // `fileName` is made absolute; nothing is read yet.
-    explicit ProfileFile(const std::filesystem::path& fileName);
+    // `fileName` is made absolute; nothing is read yet. `failure` (tests) makes writes fail as a
+    // failing disk would.
+    explicit ProfileFile(const std::filesystem::path& fileName,
+                         const files::FailurePlan* failure = nullptr);
 
     const std::filesystem::path& fileName() const { return fileName_; }
 
@@ -59,6 +65,7 @@ class ProfileFile {
     [[noreturn]] void FailWrite() const;
 
     std::filesystem::path fileName_;
+    const files::FailurePlan* failure_;
 };
 
 }  // namespace profile

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "files/AtomicWriter.h"
 #include "registry/KeyPath.h"
 #include "registry/ValueFile.h"
 
@@ -126,52 +127,21 @@ class FileDescriptor {
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// A fresh file beside the value file; O_EXCL keeps two writers from sharing one.
-std::optional<fs::path> CreateTempFile(const fs::path& folder, FileDescriptor& out) {
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        fs::path temp = folder / (std::string(kValueFileName) + ".tmp." + std::to_string(getpid()) +
-                                  "." + std::to_string(attempt));
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            out = FileDescriptor(fd);
-            return temp;
-        }
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// Writes the whole value file next to the old one and renames it over, so a reader sees either
-// the old value or the new one, never part of a value.
-void StoreValue(const fs::path& folder, std::uint32_t type, std::string_view data) {
+// Replaces the whole value file, so a reader sees either the old value or the new one, never part
+// of a value. A key folder that may not be written refuses the value, as a read-only tree should.
+void StoreValue(const fs::path& folder, std::uint32_t type, std::string_view data,
+                const files::FailurePlan* failure) {
     if (data.size() > UINT32_MAX - kValueHeaderSize) FailSet();
-    const fs::path target = folder / kValueFileName;
-    FileDescriptor file(-1);
-    const auto temp = CreateTempFile(folder, file);
-    if (!temp) FailSet();
-    struct stat old {};
-    bool ok = true;
-    if (stat(target.c_str(), &old) == 0) ok = fchmod(file.get(), old.st_mode & 07777) == 0;
-    ok = ok && WriteAll(file.get(), SerializeValueFile(type, data));
-    ok = ok && fsync(file.get()) == 0;
-    ok = file.Close() && ok;
-    ok = ok && rename(temp->c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp->c_str());
+    files::WriteOptions options;
+    options.refuseReadOnly = false;
+    options.allowInPlace = false;
+    options.failure = failure;
+    try {
+        files::ReplaceFile((folder / kValueFileName).string(), SerializeValueFile(type, data),
+                           options);
+    } catch (const files::WriteError&) {
         FailSet();
     }
-    FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) fsync(dir.get());
 }
 
 // The raw contents of the value file; nullopt when the key has no default value.
@@ -197,7 +167,8 @@ std::optional<std::string> ReadValueBytes(const fs::path& folder) {
 
 }  // namespace
 
-Registry::Registry(fs::path root) : root_(std::move(root)) {}
+Registry::Registry(fs::path root, const files::FailurePlan* failure)
+    : root_(std::move(root)), failure_(failure) {}
 
 fs::path Registry::DefaultRoot() {
     // The base directory rules: a relative XDG_DATA_HOME is ignored like an unset one.
@@ -233,12 +204,12 @@ void Registry::WriteDefaultValue(std::string_view keyPath, std::string_view text
     std::string data(text);
     data += '\0';
     StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(ValueType::String),
-               data);
+               data, failure_);
 }
 
 void Registry::WriteDefaultValueRaw(std::string_view keyPath, ValueType type,
                                     std::string_view data) const {
-    StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(type), data);
+    StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(type), data, failure_);
 }
 
 }  // namespace registry

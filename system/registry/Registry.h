@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace files {
+struct FailurePlan;
+}
+
 namespace registry {
 
 // Raised with the registry's own texts: "Failed to create key %s", "Failed to set data for '%s'",
@@ -29,8 +33,9 @@ enum class Access { Full, Read };
 
 class Registry {
 public:
-    // `root` is the folder that holds HKEY_CLASSES_ROOT/.
-    explicit Registry(std::filesystem::path root);
+    // `root` is the folder that holds HKEY_CLASSES_ROOT/. `failure` (tests) makes value writes
+    // fail as a failing disk would.
+    explicit Registry(std::filesystem::path root, const files::FailurePlan* failure = nullptr);
 
     // $XDG_DATA_HOME/registry, or ~/.local/share/registry when XDG_DATA_HOME is unset or empty.
     static std::filesystem::path DefaultRoot();
@@ -55,6 +60,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    const files::FailurePlan* failure_;
 };
 
 // The five keys of the engine registration record, key 1 first.

@@ -1,0 +1,234 @@
+#include "AtomicWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace files {
+namespace {
+
+const char* StepName(WriteError::Step step) {
+    switch (step) {
+        case WriteError::Step::Open:
+            return "cannot create";
+        case WriteError::Step::Write:
+            return "cannot write";
+        case WriteError::Step::Sync:
+            return "cannot flush";
+        case WriteError::Step::Rename:
+            return "cannot put in place";
+    }
+    return "cannot write";
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t DefaultMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+[[noreturn]] void CannotOpen(int error) {
+    throw WriteError(WriteError::Step::Open, error);
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A name for the temporary file beside the target, unlikely to be in use.
+std::string TemporaryName(const std::string& folder, const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::string base = std::filesystem::path(target).filename().string();
+    return folder + "/." + base + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter++);
+}
+
+}  // namespace
+
+WriteError::WriteError(Step step, int error)
+    : std::runtime_error(std::string(StepName(step)) + ": " + std::strerror(error)),
+      step_(step),
+      error_(error) {}
+
+AtomicWriter::AtomicWriter(std::string target, WriteOptions options)
+    : target_(std::move(target)), options_(options) {
+    if (target_.empty()) CannotOpen(ENOENT);
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) CannotOpen(errno);
+    if (exists) {
+        if (S_ISDIR(st.st_mode)) CannotOpen(EISDIR);
+        // Replace what a link points at, not the link.
+        std::error_code ec;
+        const auto real = std::filesystem::canonical(target_, ec);
+        if (!ec) target_ = real.string();
+        if (S_ISREG(st.st_mode) && options_.refuseReadOnly && (st.st_mode & 0222) == 0)
+            CannotOpen(EACCES);
+        if (S_ISREG(st.st_mode) && ::access(target_.c_str(), W_OK) != 0) CannotOpen(errno);
+    }
+    folder_ = std::filesystem::path(target_).parent_path().string();
+    if (folder_.empty()) folder_ = ".";
+    const bool folderWritable = ::access(folder_.c_str(), W_OK | X_OK) == 0;
+    const int folderError = errno;
+
+    if (!exists || (S_ISREG(st.st_mode) && folderWritable) || !options_.allowInPlace) {
+        if (!folderWritable) CannotOpen(folderError);
+        OpenTemporary(exists ? (st.st_mode & 07777) : DefaultMode());
+        if (exists) (void)!::fchown(fd_, st.st_uid, st.st_gid);
+        return;
+    }
+    // The folder may not be written (or the target is a device): rewrite the file itself.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) CannotOpen(errno);
+    inPlace_ = true;
+}
+
+AtomicWriter::~AtomicWriter() {
+    if (!done_) Abandon();
+}
+
+void AtomicWriter::OpenTemporary(unsigned mode) {
+#ifdef O_TMPFILE
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        ::fchmod(fd_, mode);
+        return;
+    }
+    // File systems without unnamed files say so in several ways; anything else is an answer.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) CannotOpen(errno);
+#endif
+    std::string pattern =
+        folder_ + "/." + std::filesystem::path(target_).filename().string() + ".XXXXXX";
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) CannotOpen(errno);
+    temp_ = std::move(pattern);
+    ::fchmod(fd_, mode);
+}
+
+void AtomicWriter::Abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+void AtomicWriter::Fail(WriteError::Step step, int error) {
+    Abandon();
+    done_ = true;
+    throw WriteError(step, error);
+}
+
+bool AtomicWriter::Planned(WriteError::Step step) {
+    const FailurePlan* plan = options_.failure;
+    if (plan == nullptr) return false;
+    const bool fail = (step == WriteError::Step::Sync && plan->failSync) ||
+                      (step == WriteError::Step::Rename && plan->failRename);
+    if (fail) errno = plan->error;
+    return fail;
+}
+
+bool AtomicWriter::Write(const void* data, size_t size) {
+    if (error_ || done_) return false;
+    const auto* bytes = static_cast<const char*>(data);
+    const FailurePlan* plan = options_.failure;
+    if (plan != nullptr && plan->failAfter && taken_ + size > *plan->failAfter) {
+        // The device takes what fits before it fails.
+        const auto room = static_cast<size_t>(*plan->failAfter - taken_);
+        if (!inPlace_ && room > 0) WriteAll(fd_, bytes, room);
+        taken_ += room;
+        error_ = plan->error;
+        return false;
+    }
+    if (inPlace_) {
+        try {
+            pending_.append(bytes, size);
+        } catch (const std::bad_alloc&) {
+            error_ = ENOMEM;
+            return false;
+        }
+    } else if (!WriteAll(fd_, bytes, size)) {
+        error_ = errno;
+        return false;
+    }
+    taken_ += size;
+    return true;
+}
+
+void AtomicWriter::Commit() {
+    if (done_) return;
+    if (error_) Fail(WriteError::Step::Write, error_);
+    if (inPlace_) return CommitInPlace();
+    if (Planned(WriteError::Step::Sync) || ::fsync(fd_) != 0) Fail(WriteError::Step::Sync, errno);
+    PutInPlace();
+    if (::close(std::exchange(fd_, -1)) != 0) {
+        // The content is flushed and in place already; a late close error changes nothing.
+    }
+    done_ = true;
+    SyncFolder(folder_);
+}
+
+void AtomicWriter::PutInPlace() {
+    if (unnamed_) {
+        // An unnamed file gets a name only now, complete and flushed, for the rename.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        for (int attempt = 0;; ++attempt) {
+            std::string name = TemporaryName(folder_, target_);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                temp_ = std::move(name);
+                break;
+            }
+            if (errno != EEXIST || attempt == 100) Fail(WriteError::Step::Rename, errno);
+        }
+    }
+    if (Planned(WriteError::Step::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0)
+        Fail(WriteError::Step::Rename, errno);
+    temp_.clear();
+}
+
+void AtomicWriter::CommitInPlace() {
+    struct stat st {};
+    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    const auto size = static_cast<off_t>(pending_.size());
+    // Reserving the new size first means a full disk is found before any old byte is lost.
+    if (regular && size > 0) {
+        const int r = ::posix_fallocate(fd_, 0, size);
+        if (r != 0 && r != EOPNOTSUPP && r != EINVAL) Fail(WriteError::Step::Write, r);
+    }
+    if (!WriteAll(fd_, pending_.data(), pending_.size())) Fail(WriteError::Step::Write, errno);
+    if (regular && ::ftruncate(fd_, size) != 0) Fail(WriteError::Step::Write, errno);
+    if (Planned(WriteError::Step::Sync) || (regular && ::fsync(fd_) != 0))
+        Fail(WriteError::Step::Sync, errno);
+    ::close(std::exchange(fd_, -1));
+    done_ = true;
+}
+
+void ReplaceFile(const std::string& target, std::string_view content, WriteOptions options) {
+    AtomicWriter writer(target, options);
+    writer.Write(content.data(), content.size());
+    writer.Commit();
+}
+
+}  // namespace files
