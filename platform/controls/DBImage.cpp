@@ -132,7 +132,9 @@ bool DBImage::pasteFromClipboard() {
 }
 
 bool DBImage::clearPicture() {
-    if (!hasPicture()) return false;
+    // A value that shows no picture because it cannot be read is cleared all the same.
+    const db::Field* field = link_.field();
+    if (!hasPicture() && (!field || field->IsNull())) return false;
     return replacePicture({}, {});
 }
 
