@@ -65,8 +65,8 @@ TEST_F(DetailTest, ClearingThePictureLastsOnlyOnOk) {
 TEST_F(DetailTest, ClearingRemovesAPictureValueThatCannotBeShown) {
     AddRecord("zly", false);
     // A value without the picture header, and a bitmap file cut short after its first bytes.
-    for (const std::string& bad : {std::string("not a picture value"),
-                                   db::MakePictureValue("BM\x36\x00\x00\x00")}) {
+    for (const std::string& bad :
+         {std::string("not a picture value"), db::MakePictureValue("BM\x36\x00\x00\x00")}) {
         cds().Edit();
         cds().FieldByName("Obrazky").SetBytes(bad);
         cds().Post();
