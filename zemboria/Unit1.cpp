@@ -83,6 +83,8 @@ void TForm1::SetUpControls() {
     ui.DBImage1->setStretch(true);
     ui.DBRichEdit1->setReadOnly(true);
     ui.DBRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The description view offers no menu of its own; selecting and Ctrl+C copy its text.
+    ui.DBRichEdit1->setContextMenuPolicy(Qt::PreventContextMenu);
     ui.DBGrid1->setDialogs(&dialogs_);
     ui.DBImage1->setDialogs(&dialogs_);
     ui.DBRichEdit1->setDialogs(&dialogs_);

@@ -1,7 +1,11 @@
 // The record commands of the main window: Add, Change, Delete, Empty, and the banner.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "EditorFixture.h"
@@ -223,6 +227,29 @@ TEST_F(CommandsTest, BannerClickOpensTheMailtoLink) {
     ASSERT_EQ(catcher.urls.size(), 1);
     EXPECT_EQ(catcher.urls[0].scheme(), "mailto");
     EXPECT_FALSE(catcher.urls[0].path().isEmpty());
+}
+
+TEST_F(CommandsTest, DescriptionViewHasNoPopUpMenu) {
+    AddRecord("popis", false, "{\\rtf1 text}");
+    QWidget* view = form().ui.DBRichEdit1->viewport();
+    const QPoint at(20, 10);
+    bool opened = false;
+    // A menu that opens runs its own loop, in which this closes it again.
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        opened = popup != nullptr;
+        if (popup) popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QCoreApplication::sendEvent(view, &event);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened) << "a right click opened a menu";
+
+    // Selecting and Ctrl+C still copy the text.
+    form().ui.DBRichEdit1->selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form().ui.DBRichEdit1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("text"));
 }
 
 #include "CommandsTest.moc"
