@@ -150,6 +150,8 @@ void TForm1::ReadSettings() {
     move(ini.ReadInteger("Form", "Left", kDefaultLeft), y());
     DataPath = FromLocal(ini.ReadString("Data", "Path", Local(files_.folder())));
     DataFile = FromLocal(ini.ReadString("Data", "File", Local(kDefaultFile)));
+    // Ours alone: read here, never written back.
+    contactAddress_ = FromLocal(ini.ReadString("Contact", "Mail", ""));
 }
 
 void TForm1::FormClose() {
@@ -287,7 +289,7 @@ void TForm1::Koniec1Click() {
 }
 
 void TForm1::Majluj() {
-    const QUrl url(QString::fromLatin1(kContactMailto));
+    const QUrl url = ContactLink(contactAddress_);
     if (url.scheme() == QLatin1String("mailto")) QDesktopServices::openUrl(url);
 }
 
