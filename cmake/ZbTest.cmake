@@ -8,6 +8,7 @@ function(zb_add_test)
     # The program folder (MIDAS.DLL and the programs) is compiled in: the discovered tests' property
     # list cannot carry more than one environment variable.
     target_compile_definitions(${T_NAME} PRIVATE ZB_TEST_BIN_DIR="${ZB_BIN_DIR}")
+    set_property(GLOBAL APPEND PROPERTY ZB_GTEST_BINARIES $<TARGET_FILE:${T_NAME}>)
     gtest_discover_tests(${T_NAME}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -84,6 +84,8 @@ void TForm1::SetUpControls() {
     ui.DBImage1->setStretch(true);
     ui.DBRichEdit1->setReadOnly(true);
     ui.DBRichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The description view offers no menu of its own; selecting and Ctrl+C copy its text.
+    ui.DBRichEdit1->setContextMenuPolicy(Qt::PreventContextMenu);
     ui.DBGrid1->setDialogs(&dialogs_);
     ui.DBImage1->setDialogs(&dialogs_);
     ui.DBRichEdit1->setDialogs(&dialogs_);
@@ -151,6 +153,8 @@ void TForm1::ReadSettings() {
     DataFile = FromLocal(ini.ReadString("Data", "File", Local(kDefaultFile)));
     // The default database folder of an installed copy exists before anything is saved there.
     if (files_.inUserFolders) QDir().mkpath(files_.userDataFolder);
+    // Ours alone: read here, never written back.
+    contactAddress_ = FromLocal(ini.ReadString("Contact", "Mail", ""));
 }
 
 void TForm1::FormClose() {
@@ -289,7 +293,7 @@ void TForm1::Koniec1Click() {
 }
 
 void TForm1::Majluj() {
-    const QUrl url(QString::fromLatin1(kContactMailto));
+    const QUrl url = ContactLink(contactAddress_);
     if (url.scheme() == QLatin1String("mailto")) QDesktopServices::openUrl(url);
 }
 

@@ -106,4 +106,6 @@ class TForm1 : public QMainWindow {
     TForm4* form4_ = nullptr;
     Anchors* anchors_ = nullptr;
     FileProgress* progress_ = nullptr;
+    // The banner's contact address, from the settings file.
+    QString contactAddress_;
 };

@@ -124,15 +124,23 @@ bool DBImage::pasteFromClipboard() {
         const QImage image = decodeBitmap(file);
         if (!image.isNull()) return replacePicture(file, image);
     }
-    if (!data->hasImage()) return false;
-    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QImage image;
+    if (data->hasImage()) image = qvariant_cast<QImage>(data->imageData());
+    // Where the platform offers no decoded image, the image formats as the other program put them.
+    for (const QString& format : data->formats()) {
+        if (!image.isNull()) break;
+        if (format.startsWith(QLatin1String("image/")))
+            image = QImage::fromData(data->data(format));
+    }
     const QByteArray file = encodeBitmap(image);
     if (file.isEmpty()) return false;
     return replacePicture(file, image);
 }
 
 bool DBImage::clearPicture() {
-    if (!hasPicture()) return false;
+    // A value that shows no picture because it cannot be read is cleared all the same.
+    const db::Field* field = link_.field();
+    if (!hasPicture() && (!field || field->IsNull())) return false;
     return replacePicture({}, {});
 }
 

@@ -44,7 +44,8 @@ class DBImage : public QFrame, public ControlDialogs {
     bool isChangePending() const { return link_.IsModified(); }
 
     // The picture commands. Each returns whether it did something: copy and cut need a picture,
-    // paste a bitmap on the clipboard, clear a picture. Store errors pass on.
+    // paste a bitmap on the clipboard, clear a value (a picture, or one that cannot be shown).
+    // Store errors pass on.
     bool copyToClipboard() const;
     bool cutToClipboard();
     bool pasteFromClipboard();

@@ -139,6 +139,23 @@ std::optional<QString> QtDialogs::SaveFileName(QWidget* owner, const FileRequest
     return RunFileDialog(owner, request, QFileDialog::AcceptSave);
 }
 
+namespace {
+
+// The dialog shows a stand-in for a family this system lacks, and may drop a style it cannot
+// show in the stand-in: what the user left as shown keeps its stored value.
+QFont ChangedFont(const QFont& stored, const QFont& shown, const QFont& current) {
+    if (current.family() != shown.family()) return current;
+    QFont font = stored;
+    if (current.pointSizeF() != shown.pointSizeF()) font.setPointSizeF(current.pointSizeF());
+    if (current.weight() != shown.weight()) font.setWeight(current.weight());
+    if (current.italic() != shown.italic()) font.setItalic(current.italic());
+    if (current.underline() != shown.underline()) font.setUnderline(current.underline());
+    if (current.strikeOut() != shown.strikeOut()) font.setStrikeOut(current.strikeOut());
+    return font;
+}
+
+}  // namespace
+
 std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice& initial) {
     // Qt's font dialog has the style and effects but no colour: it is embedded here beside a
     // colour button.
@@ -147,6 +164,7 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
     auto* fonts = new QFontDialog(initial.font, &dialog);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
+    const QFont shown = fonts->currentFont();
     QColor color = initial.color;
     auto* colorButton = new QPushButton(Swatch(color), QStringLiteral("Color..."), &dialog);
     QObject::connect(colorButton, &QPushButton::clicked, &dialog, [&] {
@@ -166,7 +184,7 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
     layout->addWidget(fonts);
     layout->addLayout(row);
     if (RunModal(dialog) != mrOk) return std::nullopt;
-    return FontChoice{fonts->currentFont(), color};
+    return FontChoice{ChangedFont(initial.font, shown, fonts->currentFont()), color};
 }
 
 bool QtDialogs::PrinterSetup(QWidget* owner, QPrinter& printer) {

@@ -20,19 +20,26 @@ namespace registry {
 // Raised with the registry's own texts: "Failed to create key %s", "Failed to set data for '%s'",
 // "Invalid data type for '%s'", "Failed to get data for '%s'".
 class RegistryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Value types as the registry knows them; only String and ExpandString hold text.
-enum class ValueType { None = 0, String = 1, ExpandString = 2, Binary = 3, DWord = 4, MultiString = 7 };
+enum class ValueType {
+    None = 0,
+    String = 1,
+    ExpandString = 2,
+    Binary = 3,
+    DWord = 4,
+    MultiString = 7
+};
 
 // What a key is opened for. The registration tool opens every key for full access, reading and
 // writing alike; a caller that only reads asks for read access, which a read-only tree grants.
 enum class Access { Full, Read };
 
 class Registry {
-public:
+  public:
     // `root` is the folder that holds HKEY_CLASSES_ROOT/. `failure` (tests) makes value writes
     // fail as a failing disk would.
     explicit Registry(std::filesystem::path root, const files::FailurePlan* failure = nullptr);
@@ -54,11 +61,12 @@ public:
     void WriteDefaultValue(std::string_view keyPath, std::string_view text) const;
 
     // Stores a default value of any type and raw data (for tools and tests).
-    void WriteDefaultValueRaw(std::string_view keyPath, ValueType type, std::string_view data) const;
+    void WriteDefaultValueRaw(std::string_view keyPath, ValueType type,
+                              std::string_view data) const;
 
     const std::filesystem::path& root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
     const files::FailurePlan* failure_;
 };

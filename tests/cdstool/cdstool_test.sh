@@ -89,6 +89,18 @@ expect 0 info keys.cds
 contains "$out" "records: 0" "empty"
 expect 0 info keys.XML
 contains "$out" "form: xml" "info of the XML form"
+# The XML example of the file format document starts as the writer writes.
+DOC=$(dirname "$(realpath "$0")")/../../docs/data-packet.md
+same "$(head -n 13 keys.XML)" "$(sed -n '/^```xml$/,/^```$/p' "$DOC" | sed -n 2,14p)" \
+    "the XML form as docs/data-packet.md shows it"
+
+# A file of zero length holds no collection: a load of it keeps the current one.
+: >zero.cds
+expect 0 info zero.cds
+same "$out" "form: empty (zero length); a load of it keeps the current collection" "info of an empty file"
+expect 0 keys zero.cds
+same "$out" "" "keys of an empty file"
+same "$(stat -c %s zero.cds)" 0 "an empty file is left alone"
 
 # errors of the store and of usage
 expect 1 info missing.cds

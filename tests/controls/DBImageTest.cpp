@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
@@ -166,6 +167,50 @@ TEST_F(ImageTest, PasteTakesAForeignImageAsABitmap) {
     EXPECT_TRUE(db::IsBitmapFile(stored));
     EXPECT_EQ(controls::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(9, 2));
     EXPECT_EQ(field("Obrazky").AsBytes().substr(0, 4), std::string("\x01\x00\x00\x01", 4));
+}
+
+// Linux clipboards rarely carry BMP: any image format Qt reads is taken and stored as a bitmap;
+// what does not decode as an image is refused and leaves the record alone.
+TEST_F(ImageTest, PasteTakesImageFormatsAndRefusesTheRest) {
+    QImage source(5, 3, QImage::Format_RGB32);
+    source.fill(Qt::darkCyan);
+    auto encoded = [&](const char* format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, format);
+        return bytes;
+    };
+    const struct {
+        const char* mime;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"image/png", encoded("PNG"), true},
+        {"image/jpeg", encoded("JPEG"), true},
+        {"image/png", "not a png at all", false},
+        {"text/plain", "BM text that looks like a bitmap", false},
+        {"text/uri-list", "file:///tmp/picture.png\r\n", false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mime);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        add(QString::number(++row));
+        auto* data = new QMimeData;
+        data->setData(c.mime, c.bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        EXPECT_EQ(image->pasteFromClipboard(), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(store->State(), db::DataSetState::Browse);
+            EXPECT_TRUE(field("Obrazky").IsNull());
+            continue;
+        }
+        store->Post();
+        const std::string stored = db::ReadPictureValue(picture());
+        EXPECT_TRUE(db::IsBitmapFile(stored));
+        EXPECT_EQ(controls::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(5, 3));
+    }
 }
 
 TEST_F(ImageTest, CommandsWithoutTheirMaterialDoNothing) {

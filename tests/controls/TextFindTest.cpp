@@ -15,6 +15,11 @@ struct FindCase {
     int expected;
 };
 
+// Names the row in test output.
+void PrintTo(const FindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TextFindTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(TextFindTest, FindsTheFirstOccurrenceInsideTheRange) {

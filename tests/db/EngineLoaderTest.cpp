@@ -52,6 +52,11 @@ struct LoaderCase {
     Expect expect;
 };
 
+// Names the row in test output.
+void PrintTo(const LoaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DbEngineLoaderTest : public ::testing::TestWithParam<LoaderCase> {
   protected:
     DbEngineLoaderTest() {

@@ -8,6 +8,13 @@
 #include "store/Collection.h"
 #include "store/EngineError.h"
 
+namespace midas {
+// Names the form in test output.
+static void PrintTo(PacketForm form, std::ostream* os) {
+    *os << (form == PacketForm::Binary ? "Binary" : "Xml");
+}
+}  // namespace midas
+
 namespace {
 
 using namespace enginetest;

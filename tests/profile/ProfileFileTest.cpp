@@ -51,6 +51,11 @@ struct ReadCase {
     int integer;       // ReadInteger with default 100
 };
 
+// Names the row in test output.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReadingRules : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadingRules, GiveTheValue) {
@@ -137,6 +142,11 @@ struct WriteCase {
     const char* value;
     std::string after;
 };
+
+// Names the row in test output.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WritingRules : public testing::TestWithParam<WriteCase> {};
 

@@ -52,6 +52,11 @@ struct ViewCase {
     std::string bytes;  // "sample:<file>" for a sample file
 };
 
+// Names the row in test output.
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ViewText : public testing::TestWithParam<ViewCase> {};
 
 // Search positions come from the extractor and select text in the view: the two must agree.

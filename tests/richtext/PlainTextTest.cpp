@@ -22,6 +22,11 @@ struct SampleCase {
     const char* expected;  // UTF-8
 };
 
+// Names the row in test output.
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
 class PlainTextOfSample : public testing::TestWithParam<SampleCase> {};
 
 TEST_P(PlainTextOfSample, GivesTheViewsText) {
@@ -51,6 +56,11 @@ struct InlineCase {
     std::string bytes;
     const char* expected;
 };
+
+// Names the row in test output.
+void PrintTo(const InlineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlainTextOfBytes : public testing::TestWithParam<InlineCase> {};
 

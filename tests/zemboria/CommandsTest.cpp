@@ -1,7 +1,12 @@
 // The record commands of the main window: Add, Change, Delete, Empty, and the banner.
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "EditorFixture.h"
@@ -215,14 +220,60 @@ class MailCatcher : public QObject {
     void open(const QUrl& url) { urls << url; }
 };
 
-TEST_F(CommandsTest, BannerClickOpensTheMailtoLink) {
-    MailCatcher catcher;
-    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
-    QTest::mouseClick(form().ui.Image1, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("mailto");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].scheme(), "mailto");
-    EXPECT_FALSE(catcher.urls[0].path().isEmpty());
+// The contact address is read from the settings file at start and never written back.
+TEST_F(EditorTest, BannerMailtoLinkComesFromTheSettingsFile) {
+    const struct {
+        const char* settings;
+        const char* link;
+    } cases[] = {
+        {"", "mailto:"},
+        {"[Contact]\nMail=\n", "mailto:"},
+        {"[Contact]\nMail=autor@zemboria.sk\n", "mailto:autor@zemboria.sk"},
+        {"[contact]\n mail = mailto:Autor@Zemboria.sk \n", "mailto:Autor@Zemboria.sk"},
+        {"[Contact]\nMail=http://zemboria.sk/\n", "mailto:http://zemboria.sk/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        QFile::remove(settingsFile());
+        if (*c.settings) WriteFile(settingsFile(), c.settings);
+        Start();
+        MailCatcher catcher;
+        QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+        QTest::mouseClick(form().ui.Image1, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler("mailto");
+        ASSERT_EQ(catcher.urls.size(), 1);
+        EXPECT_EQ(catcher.urls[0].toString().toStdString(), c.link);
+
+        ASSERT_TRUE(form().close());
+        const QByteArray written = ReadFile(settingsFile());
+        EXPECT_EQ(written.toLower().contains("[contact]"),
+                  QByteArray(c.settings).contains("ontact"))
+            << "the address is never written back";
+        program_.reset();
+    }
+}
+
+TEST_F(CommandsTest, DescriptionViewHasNoPopUpMenu) {
+    AddRecord("popis", false, "{\\rtf1 text}");
+    QWidget* view = form().ui.DBRichEdit1->viewport();
+    const QPoint at(20, 10);
+    bool opened = false;
+    // A menu that opens runs its own loop, in which this closes it again.
+    QTimer::singleShot(0, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        opened = popup != nullptr;
+        if (popup) popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QCoreApplication::sendEvent(view, &event);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opened) << "a right click opened a menu";
+
+    // Selecting and Ctrl+C still copy the text.
+    form().ui.DBRichEdit1->selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(form().ui.DBRichEdit1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("text"));
 }
 
 #include "CommandsTest.moc"

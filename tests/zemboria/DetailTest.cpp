@@ -62,6 +62,24 @@ TEST_F(DetailTest, ClearingThePictureLastsOnlyOnOk) {
     EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 294, 494));
 }
 
+TEST_F(DetailTest, ClearingRemovesAPictureValueThatCannotBeShown) {
+    AddRecord("zly", false);
+    // A value without the picture header, and a bitmap file cut short after its first bytes.
+    for (const std::string& bad :
+         {std::string("not a picture value"), db::MakePictureValue("BM\x36\x00\x00\x00")}) {
+        cds().Edit();
+        cds().FieldByName("Obrazky").SetBytes(bad);
+        cds().Post();
+        ChangeRecord([](TDetail& d) {
+            ASSERT_FALSE(d.ui.DBImage1->hasPicture());
+            ASSERT_FALSE(d.ui.DBImage1->loadError().isEmpty());
+            QTest::mouseClick(d.ui.DelObr, Qt::LeftButton);
+            QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
+        });
+        EXPECT_TRUE(cds().FieldByName("Obrazky").IsNull());
+    }
+}
+
 TEST_F(DetailTest, PictureCommandsAndTheirMenu) {
     AddRecord("obr", false);
     QApplication::clipboard()->setText("only text");

@@ -82,6 +82,11 @@ int New(db::EngineLoader& engine, const Request& request) {
 int Info(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     auto store = Load(engine, request.file);
     const std::string head = ReadInputFile(request.file).substr(0, 4);
+    if (head.empty()) {
+        // No packet at all: what the store shows is the built-in collection, not the file's.
+        out << "form: empty (zero length); a load of it keeps the current collection\n";
+        return 0;
+    }
     out << "form: " << (head == "\x96\x19\xE0\xBD" ? "binary" : "xml") << "\n";
     for (const auto& field : store->Fields())
         out << "field: " << db::cp1250::ToUtf8(field->FieldName()) << " "

@@ -1,5 +1,3 @@
-#include "registry/Registry.h"
-
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "TempTree.h"
+#include "registry/Registry.h"
 #include "registry/ValueFile.h"
 
 using namespace std::string_literals;

@@ -4,10 +4,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -209,6 +212,72 @@ TEST(QtDialogs, FileDialogListsTheFilterExtensionInAnyLetterCase) {
     listed.sort();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("lower.cds"), QStringLiteral("mixed.Cds"),
                                    QStringLiteral("upper.CDS")}));
+}
+
+// OK in the font dialog keeps what the user left alone, although the dialog shows a stand-in
+// for a family this system lacks.
+TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
+    QFont stored(QStringLiteral("MS Sans Serif"));
+    stored.setPointSize(8);
+    stored.setBold(true);
+    stored.setUnderline(true);
+    const struct {
+        const char* name;
+        std::function<QFont(QFont shown)> choose;  // what the user picks in the dialog
+        std::function<QFont(const QFont& picked)> expected;
+    } cases[] = {
+        {"nothing changed", [](QFont shown) { return shown; },
+         [&](const QFont&) { return stored; }},
+        {"only the size",
+         [](QFont shown) {
+             shown.setPointSize(14);
+             return shown;
+         },
+         [&](const QFont&) {
+             QFont f = stored;
+             f.setPointSize(14);
+             return f;
+         }},
+        {"only italic",
+         [](QFont shown) {
+             shown.setItalic(true);
+             return shown;
+         },
+         [&](const QFont&) {
+             QFont f = stored;
+             f.setItalic(true);
+             return f;
+         }},
+        {"another family",
+         [](QFont) {
+             QFont f(QStringLiteral("DejaVu Serif"));
+             f.setPointSize(10);
+             return f;
+         },
+         [](const QFont& picked) { return picked; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms::QtDialogs dialogs;
+        QFont picked;
+        WhenModalShows([&](QWidget* w) {
+            auto* fonts = w->findChild<QFontDialog*>();
+            ASSERT_NE(fonts, nullptr);
+            fonts->setCurrentFont(c.choose(fonts->currentFont()));
+            picked = fonts->currentFont();
+            w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        const auto chosen = dialogs.ChooseFont(nullptr, {stored, Qt::darkGreen});
+        ASSERT_TRUE(chosen.has_value());
+        const QFont want = c.expected(picked);
+        EXPECT_EQ(chosen->font.family().toStdString(), want.family().toStdString());
+        EXPECT_EQ(chosen->font.pointSize(), want.pointSize());
+        EXPECT_EQ(chosen->font.bold(), want.bold());
+        EXPECT_EQ(chosen->font.italic(), want.italic());
+        EXPECT_EQ(chosen->font.underline(), want.underline());
+        EXPECT_EQ(chosen->font.strikeOut(), want.strikeOut());
+        EXPECT_EQ(chosen->color, QColor(Qt::darkGreen));
+    }
 }
 
 TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasAsked) {

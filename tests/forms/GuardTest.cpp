@@ -1,5 +1,3 @@
-#include "forms/Guard.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,6 +7,7 @@
 
 #include "forms/Application.h"
 #include "forms/ApplicationTitle.h"
+#include "forms/Guard.h"
 #include "forms/QtDialogs.h"
 #include "forms/testing/ScriptedDialogs.h"
 
