@@ -58,6 +58,7 @@ TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
     ui.Image1->installEventFilter(this);
     SetUpControls();
     ConnectHandlers();
+    SetUpSearch();
     ReadSettings();
 }
 

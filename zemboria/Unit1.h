@@ -12,9 +12,13 @@
 class Anchors;
 class TdmZB;
 class TDetail;
+namespace controls {
+struct FindFlags;
+}
 namespace forms {
 class Dialogs;
-}
+class FindDialog;
+}  // namespace forms
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -62,6 +66,10 @@ class TForm1 : public QMainWindow {
     Ui::TForm1 ui;
     QString DataPath;
     QString DataFile;
+    // The modeless find dialog of the text search; lives as long as the window.
+    forms::FindDialog* FndDlg1 = nullptr;
+    // How long a find-next runs before it shows its progress and can be stopped with Esc.
+    int searchProgressDelayMs = 500;
 
     // The client area's size at design, which the anchors and the layout rule start from.
     static constexpr QSize kDesignClientSize{544, 588};
@@ -77,6 +85,8 @@ class TForm1 : public QMainWindow {
     void SetUpAnchors();
     void SetUpControls();
     void ConnectHandlers();
+    void SetUpSearch();
+    bool SelectNextInView(const QString& what, controls::FindFlags flags);
     template <class Step>
     void EditInDetail(Step firstStep);
 
