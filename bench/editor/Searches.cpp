@@ -1,0 +1,110 @@
+#include "Searches.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdio>
+#include <stdexcept>
+
+#include "Program.h"
+#include "RefusingDialogs.h"
+#include "Unit1.h"
+#include "data/Entries.h"
+#include "db/ClientDataSet.h"
+#include "db/Cp1250.h"
+#include "forms/FindDialog.h"
+#include "measure/Stats.h"
+#include "measure/Units.h"
+#include "store/Unit2.h"
+
+namespace bench {
+namespace {
+
+// No description of the generator holds it: its words have no "q".
+const QString kNowhere = QStringLiteral("qqxq");
+constexpr int64_t kShortRun = 100000;
+constexpr int kPrefixLength = 4;
+constexpr double kKeyStepTarget = 1e-3;
+constexpr double kShortTarget = 0.5;
+constexpr double kAllTarget = 5.0;
+
+void print(const std::string& name, double value) {
+    std::printf("%s %.9g\n", name.c_str(), value);
+}
+
+// Types the first letters of generator words and some texts that no key begins with into the
+// search box, one key press at a time, then clears it; each press is timed with its events.
+void keySearchSteps(TForm1& form) {
+    QLineEdit& box = *form.ui.HladajEBX;
+    QStringList texts;
+    EntryGenerator generator;
+    for (size_t i = 0; i < generator.words().size() && texts.size() < 40; i += 7)
+        texts << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i]))
+                     .left(kPrefixLength);
+    texts << QStringLiteral("Qx'z") << QStringLiteral("ŽŽŽŽ") << QStringLiteral("a*b%");
+    std::vector<double> steps;
+    box.setFocus();
+    for (const QString& text : texts) {
+        box.clear();
+        for (const QChar ch : text) {
+            Stopwatch watch;
+            QTest::keyClicks(&box, QString(ch));
+            QCoreApplication::processEvents();
+            steps.push_back(watch.seconds());
+        }
+    }
+    box.clear();
+    print("keysearch_median_s", median(steps));
+    print("keysearch_max_s", quantile(steps, 1.0));
+    print("keysearch_count", double(steps.size()));
+}
+
+double findNothingFrom(Program& program, RefusingDialogs& dialogs, int64_t from) {
+    db::ClientDataSet& store = program.dmZB->cdsZB;
+    TForm1& form = *program.Form1;
+    store.MoveTo(from);
+    QCoreApplication::processEvents();
+    form.FndDlg1->setFindText(kNowhere);
+    const auto asked = dialogs.asked().size();
+    Stopwatch watch;
+    form.FndDlg1->findNext();
+    QCoreApplication::processEvents();
+    const double seconds = watch.seconds();
+    if (store.RecNo() != store.RecordCount() - 1 || !store.Eof() ||
+        dialogs.asked().size() != asked + 1 ||
+        !dialogs.asked().back().endsWith(QStringLiteral("Žádný další výskyt hledaného výrazu !")))
+        throw std::runtime_error("find-next did not end at the last record with its message");
+    dialogs.forget();
+    return seconds;
+}
+
+}  // namespace
+
+void measureSearches(Program& program, RefusingDialogs& dialogs) {
+    keySearchSteps(*program.Form1);
+    const int64_t count = program.dmZB->cdsZB.RecordCount();
+    print("find_short_records", double(std::min(count, kShortRun)));
+    print("find_short_s", findNothingFrom(program, dialogs, std::max<int64_t>(0, count - kShortRun)));
+    print("find_all_records", double(count));
+    print("find_all_s", findNothingFrom(program, dialogs, 0));
+}
+
+void searchTable(std::ostream& table, const Figures& figures) {
+    auto verdict = [](double seconds, double target) { return seconds <= target ? "PASS" : "MISS"; };
+    const double stepMax = figure(figures, "keysearch_max_s");
+    table << "| key search step, one key press in the search box (x"
+          << static_cast<int>(figure(figures, "keysearch_count")) << ") | "
+          << duration(figure(figures, "keysearch_median_s")) << " | | " << duration(stepMax)
+          << " | | | ≤ 1 ms every step | " << verdict(stepMax, kKeyStepTarget) << " |\n";
+    for (const char* run : {"short", "all"}) {
+        const std::string name = std::string("find_") + run;
+        const double seconds = figure(figures, name + "_s");
+        const double target = run == std::string("short") ? kShortTarget : kAllTarget;
+        table << "| find-next finding nothing in "
+              << static_cast<long long>(figure(figures, name + "_records"))
+              << " descriptions of 1 KB | " << duration(seconds) << " | | | | | ≤ "
+              << duration(target) << " | " << verdict(seconds, target) << " |\n";
+    }
+}
+
+}  // namespace bench
