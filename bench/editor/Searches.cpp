@@ -39,8 +39,8 @@ void keySearchSteps(TForm1& form) {
     QStringList texts;
     EntryGenerator generator;
     for (size_t i = 0; i < generator.words().size() && texts.size() < 40; i += 7)
-        texts << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i]))
-                     .left(kPrefixLength);
+        texts
+            << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i])).left(kPrefixLength);
     texts << QStringLiteral("Qx'z") << QStringLiteral("ŽŽŽŽ") << QStringLiteral("a*b%");
     std::vector<double> steps;
     box.setFocus();
@@ -84,13 +84,16 @@ void measureSearches(Program& program, RefusingDialogs& dialogs) {
     keySearchSteps(*program.Form1);
     const int64_t count = program.dmZB->cdsZB.RecordCount();
     print("find_short_records", double(std::min(count, kShortRun)));
-    print("find_short_s", findNothingFrom(program, dialogs, std::max<int64_t>(0, count - kShortRun)));
+    print("find_short_s",
+          findNothingFrom(program, dialogs, std::max<int64_t>(0, count - kShortRun)));
     print("find_all_records", double(count));
     print("find_all_s", findNothingFrom(program, dialogs, 0));
 }
 
 void searchTable(std::ostream& table, const Figures& figures) {
-    auto verdict = [](double seconds, double target) { return seconds <= target ? "PASS" : "MISS"; };
+    auto verdict = [](double seconds, double target) {
+        return seconds <= target ? "PASS" : "MISS";
+    };
     const double stepMax = figure(figures, "keysearch_max_s");
     table << "| key search step, one key press in the search box (x"
           << static_cast<int>(figure(figures, "keysearch_count")) << ") | "
