@@ -1,10 +1,12 @@
 #include "Searches.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QTest>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "Program.h"
 #include "RefusingDialogs.h"
@@ -28,6 +30,12 @@ constexpr double kKeyStepTarget = 1e-3;
 constexpr double kShortTarget = 0.5;
 constexpr double kAllTarget = 5.0;
 
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void print(const std::string& name, double value) {
     std::printf("%s %.9g\n", name.c_str(), value);
 }
@@ -48,7 +56,9 @@ void keySearchSteps(TForm1& form) {
         box.clear();
         for (const QChar ch : text) {
             Stopwatch watch;
-            QTest::keyClicks(&box, QString(ch));
+            // A key press carrying the character, which may lie beyond ASCII.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(&box, &press);
             QCoreApplication::processEvents();
             steps.push_back(watch.seconds());
         }
@@ -59,23 +69,27 @@ void keySearchSteps(TForm1& form) {
     print("keysearch_count", double(steps.size()));
 }
 
-double findNothingFrom(Program& program, RefusingDialogs& dialogs, int64_t from) {
+// Wall and processor seconds of one find-next from the record at `from`.
+std::pair<double, double> findNothingFrom(Program& program, RefusingDialogs& dialogs,
+                                          int64_t from) {
     db::ClientDataSet& store = program.dmZB->cdsZB;
     TForm1& form = *program.Form1;
     store.MoveTo(from);
     QCoreApplication::processEvents();
     form.FndDlg1->setFindText(kNowhere);
     const auto asked = dialogs.asked().size();
+    const double cpuBefore = processCpuSeconds();
     Stopwatch watch;
     form.FndDlg1->findNext();
     QCoreApplication::processEvents();
     const double seconds = watch.seconds();
+    const double cpu = processCpuSeconds() - cpuBefore;
     if (store.RecNo() != store.RecordCount() - 1 || !store.Eof() ||
         dialogs.asked().size() != asked + 1 ||
         !dialogs.asked().back().endsWith(QStringLiteral("Žádný další výskyt hledaného výrazu !")))
         throw std::runtime_error("find-next did not end at the last record with its message");
     dialogs.forget();
-    return seconds;
+    return {seconds, cpu};
 }
 
 }  // namespace
@@ -83,11 +97,16 @@ double findNothingFrom(Program& program, RefusingDialogs& dialogs, int64_t from)
 void measureSearches(Program& program, RefusingDialogs& dialogs) {
     keySearchSteps(*program.Form1);
     const int64_t count = program.dmZB->cdsZB.RecordCount();
-    print("find_short_records", double(std::min(count, kShortRun)));
-    print("find_short_s",
-          findNothingFrom(program, dialogs, std::max<int64_t>(0, count - kShortRun)));
-    print("find_all_records", double(count));
-    print("find_all_s", findNothingFrom(program, dialogs, 0));
+    const struct {
+        const char* name;
+        int64_t from;
+    } runs[] = {{"find_short", std::max<int64_t>(0, count - kShortRun)}, {"find_all", 0}};
+    for (const auto& run : runs) {
+        const auto [seconds, cpu] = findNothingFrom(program, dialogs, run.from);
+        print(std::string(run.name) + "_records", double(count - run.from));
+        print(std::string(run.name) + "_s", seconds);
+        print(std::string(run.name) + "_cpu_s", cpu);
+    }
 }
 
 void searchTable(std::ostream& table, const Figures& figures) {
@@ -105,8 +124,9 @@ void searchTable(std::ostream& table, const Figures& figures) {
         const double target = run == std::string("short") ? kShortTarget : kAllTarget;
         table << "| find-next finding nothing in "
               << static_cast<long long>(figure(figures, name + "_records"))
-              << " descriptions of 1 KB | " << duration(seconds) << " | | | | | ≤ "
-              << duration(target) << " | " << verdict(seconds, target) << " |\n";
+              << " descriptions of 1 KB | " << duration(seconds) << " | | | "
+              << duration(figure(figures, name + "_cpu_s")) << " | | ≤ " << duration(target)
+              << " | " << verdict(seconds, target) << " |\n";
     }
 }
 
