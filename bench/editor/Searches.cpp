@@ -22,8 +22,15 @@
 namespace bench {
 namespace {
 
-// No description of the generator holds it: its words have no "q".
-const QString kNowhere = QStringLiteral("qqxq");
+// Texts that no description of the generator holds: one with letters that its words never use
+// (found absent from the bytes alone) and one of its most common letters (every description is
+// scanned).
+const struct {
+    const char* name;
+    const char* text;
+    const char* label;
+} kTexts[] = {{"rare", "qqxq", "letters that no description has"},
+              {"common", "eaeaea", "common letters"}};
 constexpr int64_t kShortRun = 100000;
 constexpr int kPrefixLength = 4;
 constexpr double kKeyStepTarget = 1e-3;
@@ -70,13 +77,13 @@ void keySearchSteps(TForm1& form) {
 }
 
 // Wall and processor seconds of one find-next from the record at `from`.
-std::pair<double, double> findNothingFrom(Program& program, RefusingDialogs& dialogs,
-                                          int64_t from) {
+std::pair<double, double> findNothingFrom(Program& program, RefusingDialogs& dialogs, int64_t from,
+                                          const QString& text) {
     db::ClientDataSet& store = program.dmZB->cdsZB;
     TForm1& form = *program.Form1;
     store.MoveTo(from);
     QCoreApplication::processEvents();
-    form.FndDlg1->setFindText(kNowhere);
+    form.FndDlg1->setFindText(text);
     const auto asked = dialogs.asked().size();
     const double cpuBefore = processCpuSeconds();
     Stopwatch watch;
@@ -100,12 +107,16 @@ void measureSearches(Program& program, RefusingDialogs& dialogs) {
     const struct {
         const char* name;
         int64_t from;
-    } runs[] = {{"find_short", std::max<int64_t>(0, count - kShortRun)}, {"find_all", 0}};
-    for (const auto& run : runs) {
-        const auto [seconds, cpu] = findNothingFrom(program, dialogs, run.from);
-        print(std::string(run.name) + "_records", double(count - run.from));
-        print(std::string(run.name) + "_s", seconds);
-        print(std::string(run.name) + "_cpu_s", cpu);
+    } runs[] = {{"short", std::max<int64_t>(0, count - kShortRun)}, {"all", 0}};
+    for (const auto& text : kTexts) {
+        for (const auto& run : runs) {
+            const auto [seconds, cpu] =
+                findNothingFrom(program, dialogs, run.from, QString::fromUtf8(text.text));
+            const std::string name = std::string("find_") + run.name + "_" + text.name;
+            print(name + "_records", double(count - run.from));
+            print(name + "_s", seconds);
+            print(name + "_cpu_s", cpu);
+        }
     }
 }
 
@@ -114,19 +125,23 @@ void searchTable(std::ostream& table, const Figures& figures) {
         return seconds <= target ? "PASS" : "MISS";
     };
     const double stepMax = figure(figures, "keysearch_max_s");
-    table << "| key search step, one key press in the search box (x"
+    table << "| key search step in the window: key press, move, key list, picture, description "
+             "and repaint (x"
           << static_cast<int>(figure(figures, "keysearch_count")) << ") | "
           << duration(figure(figures, "keysearch_median_s")) << " | | " << duration(stepMax)
-          << " | | | ≤ 1 ms every step | " << verdict(stepMax, kKeyStepTarget) << " |\n";
-    for (const char* run : {"short", "all"}) {
-        const std::string name = std::string("find_") + run;
-        const double seconds = figure(figures, name + "_s");
-        const double target = run == std::string("short") ? kShortTarget : kAllTarget;
-        table << "| find-next finding nothing in "
-              << static_cast<long long>(figure(figures, name + "_records"))
-              << " descriptions of 1 KB | " << duration(seconds) << " | | | "
-              << duration(figure(figures, name + "_cpu_s")) << " | | ≤ " << duration(target)
-              << " | " << verdict(seconds, target) << " |\n";
+          << " | | store's key search alone: zb_bench_micro Locate | ≤ 1 ms | "
+          << verdict(stepMax, kKeyStepTarget) << " |\n";
+    for (const auto& text : kTexts) {
+        for (const char* run : {"short", "all"}) {
+            const std::string name = std::string("find_") + run + "_" + text.name;
+            const double seconds = figure(figures, name + "_s");
+            const long long records = static_cast<long long>(figure(figures, name + "_records"));
+            const double target = records <= kShortRun ? kShortTarget : kAllTarget;
+            table << "| find-next finding nothing in " << records << " descriptions of 1 KB, \""
+                  << text.text << "\" (" << text.label << ") | " << duration(seconds) << " | | | "
+                  << duration(figure(figures, name + "_cpu_s")) << " | | ≤ " << duration(target)
+                  << " | " << verdict(seconds, target) << " |\n";
+        }
     }
 }
 

@@ -28,6 +28,15 @@ char Fold(char c) {
 }
 constexpr char kStop = 2;  // a byte that ends a run of plain bytes
 
+// "\u" followed by a digit or a minus sign anywhere: a character of any kind may be in the text.
+bool HasUnicodeEscape(std::string_view bytes) {
+    for (std::size_t at = bytes.find("\\u"); at != std::string_view::npos;
+         at = bytes.find("\\u", at + 1)) {
+        if (at + 2 < bytes.size() && (IsDigit(bytes[at + 2]) || bytes[at + 2] == '-')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TextSieve::TextSieve(std::u16string_view what, bool matchCase)
@@ -43,9 +52,12 @@ TextSieve::TextSieve(std::u16string_view what, bool matchCase)
     usable_ = !what.empty();
     for (const char16_t ch : what) {
         if (ch < 0x20 || ch == 0x2028 || ch == 0x2029) usable_ = false;
-        if (ch < 0x80)
-            pattern_.push_back(matchCase ? int(ch) : int(Fold(char(ch))));
-        else
+        if (ch < 0x80) {
+            const char c = matchCase ? char(ch) : Fold(char(ch));
+            pattern_.push_back(c);
+            if ((IsLetter(c) || IsDigit(c)) && required_.find(c) == std::string::npos)
+                required_.push_back(c);
+        } else
             pattern_.push_back(kAny);  // non-ASCII may fold or decode in ways not tracked here
     }
 }
@@ -65,8 +77,37 @@ WordRole TextSieve::Role(std::string_view word) {
     }
 }
 
+// Whether every letter and digit of the text can come from the bytes. An ASCII letter or digit
+// of the plain text comes only from that byte itself or from a \'hh escape of it, once \u is ruled
+// out: no character of the single-byte Windows code pages folds to ASCII.
+bool TextSieve::MayHoldAll(std::string_view bytes) const {
+    std::array<bool, 128> escaped{};
+    bool escapesRead = false;
+    for (const char c : required_) {
+        const char other = matchCase_ || !IsLetter(c) ? c : char(c ^ 0x20);
+        if (bytes.find(c) != std::string_view::npos) continue;
+        if (other != c && bytes.find(other) != std::string_view::npos) continue;
+        if (!escapesRead) {
+            escapesRead = true;
+            for (std::size_t at = bytes.find('\''); at != std::string_view::npos;
+                 at = bytes.find('\'', at + 1)) {
+                if (at > 0 && bytes[at - 1] == '\\' && at + 2 < bytes.size() &&
+                    IsHexDigit(bytes[at + 1]) && IsHexDigit(bytes[at + 2])) {
+                    const int value = HexValue(bytes[at + 1]) * 16 + HexValue(bytes[at + 2]);
+                    if (value < 128) escaped[value] = true;
+                }
+            }
+        }
+        if (!escaped[static_cast<unsigned char>(c)] && !escaped[static_cast<unsigned char>(other)])
+            return false;
+    }
+    return true;
+}
+
 bool TextSieve::MayContain(std::string_view bytes) {
     if (!usable_ || !LooksLikeRtf(bytes)) return true;
+    // A letter or digit of the text that the bytes cannot give settles it without a scan.
+    if (!required_.empty() && !HasUnicodeEscape(bytes) && !MayHoldAll(bytes)) return false;
     // The text is never longer than the bytes it comes from.
     text_.resize(bytes.size());
     length_ = 0;
@@ -180,10 +221,18 @@ bool TextSieve::Scan(std::string_view in) {
 bool TextSieve::Matches() const {
     const std::size_t n = pattern_.size();
     if (length_ < n) return false;
-    for (std::size_t i = 0; i + n <= length_; ++i) {
+    // Candidates are found by one pattern character that must be there (or a wildcard).
+    std::size_t anchor = 0;
+    while (anchor < n && pattern_[anchor] == kAny) ++anchor;
+    const char first = anchor < n ? char(pattern_[anchor]) : kWildcard;
+    const char* text = text_.data();
+    for (std::size_t at = anchor; at + (n - anchor) <= length_; ++at) {
+        const char a = text[at];
+        if (a != first && a != kWildcard && anchor < n) continue;
+        const std::size_t i = at - anchor;
         std::size_t k = 0;
         for (; k < n; ++k) {
-            const char c = text_[i + k];
+            const char c = text[i + k];
             if (c == kBreak) break;
             if (c == kWildcard || pattern_[k] == kAny) continue;
             if (c != char(pattern_[k])) break;

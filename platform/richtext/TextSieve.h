@@ -1,7 +1,9 @@
 // A quick test that the plain text of a description cannot hold a search text, so that a search
-// need not read it in full. It scans the RTF bytes once, as the reader would, without building
-// the text: it keeps the ASCII characters, stands a wildcard for every other character (whose
-// code page it does not track) and splits the text where paragraphs and lines end.
+// need not read it in full. First, a letter or digit of the text that appears nowhere in the
+// bytes (neither as itself nor escaped) settles it. Otherwise it scans the RTF bytes once, as the
+// reader would, without building the text: it keeps the ASCII characters, stands a wildcard for
+// every other character (whose code page it does not track) and splits the text where
+// paragraphs and lines end.
 //
 // It never says "no" wrongly: for "no" no occurrence of the text may exist in PlainTextUtf16 of
 // the same bytes under the same letter-case rule (ASCII letters folded). It says "maybe" for bytes
@@ -29,10 +31,13 @@ class TextSieve {
   private:
     bool Scan(std::string_view rtf);
     bool Matches() const;
+    bool MayHoldAll(std::string_view bytes) const;
     WordRole Role(std::string_view word);
 
     // One entry per pattern character: an ASCII character, or kAny.
     std::vector<int> pattern_;
+    // The distinct ASCII letters and digits of the text (folded unless the case must match).
+    std::string required_;
     bool matchCase_;
     bool usable_ = true;
     // What each byte of a run of plain bytes stands for, or kStop.

@@ -58,7 +58,7 @@ TEST(TextSieveTest, TurnsAwayWhatCannotHoldTheText) {
     // Plain bytes, \u, hidden text and a text with a line end are left to the full search.
     EXPECT_TRUE(Passes("Qq plain", QStringLiteral("zz"), false));
     EXPECT_TRUE(Passes("{\\rtf1 a\\u66?c}", QStringLiteral("zz"), false));
-    EXPECT_TRUE(Passes("{\\rtf1 a{\\v hidden}c}", QStringLiteral("zz"), false));
+    EXPECT_TRUE(Passes("{\\rtf1 a{\\v hidden}c}", QStringLiteral("hid"), false));
     EXPECT_TRUE(Passes("{\\rtf1 a}", QStringLiteral("a\nb"), false));
 }
 
