@@ -28,15 +28,6 @@ char Fold(char c) {
 }
 constexpr char kStop = 2;  // a byte that ends a run of plain bytes
 
-// "\u" followed by a digit or a minus sign anywhere: a character of any kind may be in the text.
-bool HasUnicodeEscape(std::string_view bytes) {
-    for (std::size_t at = bytes.find("\\u"); at != std::string_view::npos;
-         at = bytes.find("\\u", at + 1)) {
-        if (at + 2 < bytes.size() && (IsDigit(bytes[at + 2]) || bytes[at + 2] == '-')) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 TextSieve::TextSieve(std::u16string_view what, bool matchCase)
@@ -57,8 +48,19 @@ TextSieve::TextSieve(std::u16string_view what, bool matchCase)
             pattern_.push_back(c);
             if ((IsLetter(c) || IsDigit(c)) && required_.find(c) == std::string::npos)
                 required_.push_back(c);
-        } else
+        } else {
             pattern_.push_back(kAny);  // non-ASCII may fold or decode in ways not tracked here
+        }
+    }
+    // The matcher follows the first (at most) 64 characters of the text, which any occurrence
+    // must hold too: bit k of masks_[c] says whether c may stand at place k.
+    const std::size_t n = std::min<std::size_t>(pattern_.size(), 64);
+    if (n > 0) hit_ = std::uint64_t(1) << (n - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t bit = std::uint64_t(1) << k;
+        masks_[static_cast<unsigned char>(kWildcard)] |= bit;
+        for (int c = 0x20; c < 0x80; ++c)
+            if (pattern_[k] == kAny || pattern_[k] == c) masks_[c] |= bit;
     }
 }
 
@@ -78,26 +80,33 @@ WordRole TextSieve::Role(std::string_view word) {
 }
 
 // Whether every letter and digit of the text can come from the bytes. An ASCII letter or digit
-// of the plain text comes only from that byte itself or from a \'hh escape of it, once \u is ruled
-// out: no character of the single-byte Windows code pages folds to ASCII.
+// of the plain text comes only from that byte itself or from a \'hh escape of it, unless a \u
+// escape makes any character possible: no character of the single-byte Windows code pages folds
+// to ASCII.
 bool TextSieve::MayHoldAll(std::string_view bytes) const {
-    std::array<bool, 128> escaped{};
-    bool escapesRead = false;
+    std::string missing;
     for (const char c : required_) {
         const char other = matchCase_ || !IsLetter(c) ? c : char(c ^ 0x20);
-        if (bytes.find(c) != std::string_view::npos) continue;
-        if (other != c && bytes.find(other) != std::string_view::npos) continue;
-        if (!escapesRead) {
-            escapesRead = true;
-            for (std::size_t at = bytes.find('\''); at != std::string_view::npos;
-                 at = bytes.find('\'', at + 1)) {
-                if (at > 0 && bytes[at - 1] == '\\' && at + 2 < bytes.size() &&
-                    IsHexDigit(bytes[at + 1]) && IsHexDigit(bytes[at + 2])) {
-                    const int value = HexValue(bytes[at + 1]) * 16 + HexValue(bytes[at + 2]);
-                    if (value < 128) escaped[value] = true;
-                }
-            }
+        if (bytes.find(c) == std::string_view::npos &&
+            (other == c || bytes.find(other) == std::string_view::npos))
+            missing.push_back(c);
+    }
+    if (missing.empty()) return true;
+    // One pass over the escapes. A backslash that is itself escaped is read as starting one too,
+    // which can only let more through.
+    std::array<bool, 128> escaped{};
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        if (p[i] != '\\') continue;
+        if (p[i + 1] == 'u' && (IsDigit(p[i + 2]) || p[i + 2] == '-')) return true;
+        if (p[i + 1] == '\'' && i + 3 < n && IsHexDigit(p[i + 2]) && IsHexDigit(p[i + 3])) {
+            const int value = HexValue(p[i + 2]) * 16 + HexValue(p[i + 3]);
+            if (value < 128) escaped[value] = true;
         }
+    }
+    for (const char c : missing) {
+        const char other = matchCase_ || !IsLetter(c) ? c : char(c ^ 0x20);
         if (!escaped[static_cast<unsigned char>(c)] && !escaped[static_cast<unsigned char>(other)])
             return false;
     }
@@ -107,43 +116,43 @@ bool TextSieve::MayHoldAll(std::string_view bytes) const {
 bool TextSieve::MayContain(std::string_view bytes) {
     if (!usable_ || !LooksLikeRtf(bytes)) return true;
     // A letter or digit of the text that the bytes cannot give settles it without a scan.
-    if (!required_.empty() && !HasUnicodeEscape(bytes) && !MayHoldAll(bytes)) return false;
-    // The text is never longer than the bytes it comes from.
-    text_.resize(bytes.size());
-    length_ = 0;
-    if (!Scan(bytes)) return true;
-    return Matches();
+    if (!MayHoldAll(bytes)) return false;
+    return Scan(bytes);
 }
 
 // Follows the reader: groups keep whether their bytes are text; a destination word (or any word
-// after \*) ends the text of its group; braces and control words clear a pending \*.
+// after \*) ends the text of its group; braces and control words clear a pending \*. True as soon
+// as the text may occur, or when the bytes use what is not followed here.
 bool TextSieve::Scan(std::string_view in) {
     std::vector<char>& stack = groups_;
     stack.clear();
     bool inText = true;
     bool starred = false;
     std::size_t pos = 0;
-    char* const out = text_.data();
-    auto put = [&](char c) {
-        if (inText) out[length_++] = c;
+    // Bit k: the last k + 1 characters may be the first k + 1 of the text.
+    std::uint64_t state = 0;
+    const std::uint64_t hit = hit_;
+    const auto& masks = masks_;
+    auto step = [&](char c) {
+        state = ((state << 1) | 1) & masks[static_cast<unsigned char>(c)];
+        return (state & hit) != 0;
     };
+    auto put = [&](char c) { return inText && step(c); };
+    // A byte of text that is not a plain byte of a run: an escape's value or \\, \{, \}.
     auto putByte = [&](unsigned char b) {
-        if (b >= 0x80)
-            put(kWildcard);
-        else
-            put(matchCase_ ? char(b) : Fold(char(b)));
+        return put(b >= 0x80 ? kWildcard : matchCase_ ? char(b) : Fold(char(b)));
     };
     while (pos < in.size()) {
         const char c = in[pos++];
         switch (c) {
             case '{':
-                if (static_cast<int>(stack.size()) >= kMaxRtfDepth) return false;
+                if (static_cast<int>(stack.size()) >= kMaxRtfDepth) return true;
                 stack.push_back(inText);
                 starred = false;
                 break;
             case '}':
                 starred = false;
-                if (stack.size() <= 1) return true;  // the document ends here
+                if (stack.size() <= 1) return false;  // the document ends here
                 inText = stack.back();
                 stack.pop_back();
                 break;
@@ -161,15 +170,16 @@ bool TextSieve::Scan(std::string_view in) {
                     while (pos < in.size() && IsDigit(in[pos])) ++pos;
                     if (pos < in.size() && in[pos] == ' ') ++pos;
                     const WordRole role = Role(word);
-                    if (role == WordRole::Special && (inText || word == "bin")) return false;
+                    if (role == WordRole::Special && (inText || word == "bin")) return true;
                     const bool wasStarred = std::exchange(starred, false);
                     if (!inText) break;
-                    if (wasStarred || role == WordRole::Destination)
+                    if (wasStarred || role == WordRole::Destination) {
                         inText = false;
-                    else if (role == WordRole::Break)
-                        put(kBreak);
-                    else if (role == WordRole::Character)
-                        put(kWildcard);
+                    } else if (role == WordRole::Break) {
+                        if (put(kBreak)) return true;
+                    } else if (role == WordRole::Character) {
+                        if (put(kWildcard)) return true;
+                    }
                     break;
                 }
                 ++pos;
@@ -180,25 +190,27 @@ bool TextSieve::Scan(std::string_view in) {
                         if (pos < in.size() && IsHexDigit(in[pos]))
                             value = value * 16 + HexValue(in[pos++]);
                     }
-                    if (value >= 0x20)
-                        putByte(static_cast<unsigned char>(value));
-                    else if (value >= 0)
-                        put(kWildcard);  // tab, line end or other control character
+                    if (value >= 0x20) {
+                        if (putByte(static_cast<unsigned char>(value))) return true;
+                    } else if (value >= 0) {
+                        // tab, line end or other control character
+                        if (put(kWildcard)) return true;
+                    }
                 } else if (s == '\\' || s == '{' || s == '}') {
-                    putByte(static_cast<unsigned char>(s));
+                    if (putByte(static_cast<unsigned char>(s))) return true;
                 } else if (s == '*') {
                     starred = true;
                 } else if (s == '~' || s == '_') {
-                    put(kWildcard);
+                    if (put(kWildcard)) return true;
                 } else if (s == '\r' || s == '\n') {
-                    put(kBreak);
+                    if (put(kBreak)) return true;
                 }
                 break;
             }
             default: {
                 const unsigned char b = static_cast<unsigned char>(c);
                 if (b < 0x20) {
-                    if (b == '\t') put(kWildcard);
+                    if (b == '\t' && put(kWildcard)) return true;
                     break;
                 }
                 // The rest of the run of plain bytes in one go.
@@ -207,7 +219,7 @@ bool TextSieve::Scan(std::string_view in) {
                     for (char t; pos < in.size() &&
                                  (t = plain_[static_cast<unsigned char>(in[pos])]) != kStop;
                          ++pos)
-                        out[length_++] = t;
+                        if (step(t)) return true;
                 } else {
                     while (pos < in.size() && plain_[static_cast<unsigned char>(in[pos])] != kStop)
                         ++pos;
@@ -215,31 +227,7 @@ bool TextSieve::Scan(std::string_view in) {
             }
         }
     }
-    return true;  // no closing brace: the reader takes what there is
-}
-
-bool TextSieve::Matches() const {
-    const std::size_t n = pattern_.size();
-    if (length_ < n) return false;
-    // Candidates are found by one pattern character that must be there (or a wildcard).
-    std::size_t anchor = 0;
-    while (anchor < n && pattern_[anchor] == kAny) ++anchor;
-    const char first = anchor < n ? char(pattern_[anchor]) : kWildcard;
-    const char* text = text_.data();
-    for (std::size_t at = anchor; at + (n - anchor) <= length_; ++at) {
-        const char a = text[at];
-        if (a != first && a != kWildcard && anchor < n) continue;
-        const std::size_t i = at - anchor;
-        std::size_t k = 0;
-        for (; k < n; ++k) {
-            const char c = text[i + k];
-            if (c == kBreak) break;
-            if (c == kWildcard || pattern_[k] == kAny) continue;
-            if (c != char(pattern_[k])) break;
-        }
-        if (k == n) return true;
-    }
-    return false;
+    return false;  // no closing brace: the reader takes what there is
 }
 
 }  // namespace richtext

@@ -1,9 +1,9 @@
 // A quick test that the plain text of a description cannot hold a search text, so that a search
 // need not read it in full. First, a letter or digit of the text that appears nowhere in the
 // bytes (neither as itself nor escaped) settles it. Otherwise it scans the RTF bytes once, as the
-// reader would, without building the text: it keeps the ASCII characters, stands a wildcard for
-// every other character (whose code page it does not track) and splits the text where
-// paragraphs and lines end.
+// reader would, matching the text as it goes without building the plain text: it keeps the ASCII
+// characters, stands a wildcard for every other character (whose code page it does not track)
+// and breaks where paragraphs and lines end.
 //
 // It never says "no" wrongly: for "no" no occurrence of the text may exist in PlainTextUtf16 of
 // the same bytes under the same letter-case rule (ASCII letters folded). It says "maybe" for bytes
@@ -30,7 +30,6 @@ class TextSieve {
 
   private:
     bool Scan(std::string_view rtf);
-    bool Matches() const;
     bool MayHoldAll(std::string_view bytes) const;
     WordRole Role(std::string_view word);
 
@@ -40,11 +39,12 @@ class TextSieve {
     std::string required_;
     bool matchCase_;
     bool usable_ = true;
-    // What each byte of a run of plain bytes stands for, or kStop.
+    // What each byte of a run of plain bytes stands for (an ASCII character or a wildcard), or
+    // kStop.
     std::array<char, 256> plain_;
-    // The scanned text, length_ characters: ASCII characters, kWildcard and kBreak.
-    std::string text_;
-    std::size_t length_ = 0;
+    // The bit-parallel matcher over the scanned characters (ASCII, wildcard, break).
+    std::array<std::uint64_t, 256> masks_{};
+    std::uint64_t hit_ = 0;
     // Roles of the short control words met so far, keyed by their letters packed into 64 bits:
     // looking a word up in the reader's table costs more than scanning its bytes.
     struct CachedRole {
