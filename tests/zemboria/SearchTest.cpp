@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
@@ -272,6 +273,10 @@ TEST_F(SearchTest, HledejShowsTheFindDialogAboveTheWindow) {
     EXPECT_TRUE(finder().isVisible());
     QTest::mouseClick(finder().cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(finder().isVisible());
+    // A click on the menu bar item.
+    QMenuBar& bar = *form().ui.MainMenu1;
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.actionGeometry(form().ui.Hledej1).center());
+    EXPECT_TRUE(finder().isVisible());
 }
 
 TEST_F(SearchTest, EnterInTheFindDialogIsFindNext) {
