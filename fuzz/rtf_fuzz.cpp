@@ -1,6 +1,7 @@
-// Any bytes go to the RTF reader and the plain-text extractor. Besides not crashing or hanging,
-// the reader must keep its promises to the document builder: no empty runs, no character that
-// would split a paragraph inside a run, paragraphs started only after one has ended.
+// Any bytes go to the RTF reader, the plain-text extractor and the search's quick test. Besides
+// not crashing or hanging, the reader must keep its promises to the document builder: no empty
+// runs, no character that would split a paragraph inside a run, paragraphs started only after one
+// has ended; and the quick test must let through every piece of the plain text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
+#include "richtext/TextSieve.h"
 
 namespace {
 
@@ -53,5 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Crash("view character left in plain text");
     if (!richtext::LooksLikeRtf(bytes) && text.size() > size) Crash("plain text longer than bytes");
     richtext::PlainTextUtf8(bytes);
+    // Pieces of the plain text at places and lengths taken from the input itself.
+    for (std::size_t i = 0; i < 3 && !text.empty() && size > i; ++i) {
+        const std::size_t from = (data[i] * 131u + i * 7919u) % text.size();
+        const std::u16string_view piece = std::u16string_view(text).substr(from, 1 + data[i] % 6);
+        for (const bool matchCase : {true, false}) {
+            richtext::TextSieve sieve(piece, matchCase);
+            if (!sieve.MayContain(bytes)) Crash("quick test turned away a piece of the plain text");
+        }
+    }
     return 0;
 }

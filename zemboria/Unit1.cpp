@@ -66,6 +66,7 @@ TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
     SetUpOpenDialog();
     progress_ = new FileProgress(ui.ClientArea, kProgressArea);
     ConnectHandlers();
+    SetUpSearch();
     ReadSettings();
 }
 

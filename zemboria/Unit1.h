@@ -16,9 +16,13 @@ class TdmZB;
 class TDetail;
 class TAboutBox;
 class TForm4;
+namespace controls {
+struct FindFlags;
+}
 namespace forms {
 class Dialogs;
-}
+class FindDialog;
+}  // namespace forms
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -72,6 +76,10 @@ class TForm1 : public QMainWindow {
     QString DataFile;
     // The one file dialog of Open, New and Save as.
     forms::FileDialog OpenDialog1;
+    // The modeless find dialog of the text search; lives as long as the window.
+    forms::FindDialog* FndDlg1 = nullptr;
+    // How long a find-next runs before it shows its progress and can be stopped with Esc.
+    int searchProgressDelayMs = 500;
 
     // The client area's size at design, which the anchors and the layout rule start from.
     static constexpr QSize kDesignClientSize{544, 588};
@@ -95,6 +103,8 @@ class TForm1 : public QMainWindow {
     // Load and save of the collection with progress shown for long files.
     void LoadCollection(const QString& fileName);
     void SaveCollection(const QString& fileName);
+    void SetUpSearch();
+    bool SelectNextInView(const QString& what, controls::FindFlags flags);
     template <class Step>
     void EditInDetail(Step firstStep);
 

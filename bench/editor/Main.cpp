@@ -19,6 +19,7 @@
 
 #include "Program.h"
 #include "RefusingDialogs.h"
+#include "Searches.h"
 #include "Unit1.h"
 #include "db/ClientDataSet.h"
 #include "db/EngineLoader.h"
@@ -162,7 +163,10 @@ int openWindow(int argc, char** argv, const std::string& file, int steps) {
     if (!dialogs.asked().isEmpty())
         throw std::runtime_error("the editor asked: " + dialogs.asked().join("; ").toStdString());
 
-    if (steps > 0) moveThroughKeyList(*program, steps);
+    if (steps > 0) {
+        moveThroughKeyList(*program, steps);
+        measureSearches(*program, dialogs);
+    }
     if (!dialogs.asked().isEmpty())
         throw std::runtime_error("the editor asked: " + dialogs.asked().join("; ").toStdString());
     return 0;
@@ -210,7 +214,9 @@ int compare(const std::string& file, size_t reps, int steps, const std::string& 
     const double ruleMax = figure(moving, "layout_max_s");
     table << "| layout rule UpravVizaz alone | " << duration(figure(moving, "layout_median_s"))
           << " | | " << duration(ruleMax) << " | | | < 5 ms | " << verdict(ruleMax < kStepLimit)
-          << " |\n\nOpen and load: median of " << reps
+          << " |\n";
+    searchTable(table, moving);
+    table << "\nOpen and load: median of " << reps
           << " runs, each in a fresh process, warm cache; a step is one key press in the key "
              "list until its events (move, layout rule, repaint) are handled, offscreen.\n";
     std::cout << table.str();

@@ -17,6 +17,8 @@ class RefusingDialogs : public forms::Dialogs {
     bool PrinterSetup(QWidget*, QPrinter&) override;
 
     const QStringList& asked() const { return asked_; }
+    // After a question that was expected (the message that ends a find-next).
+    void forget() { asked_.clear(); }
 
   private:
     QStringList asked_;

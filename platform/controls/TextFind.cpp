@@ -7,7 +7,7 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == u'_';
 }
 
-bool isWholeWord(const QString& text, int pos, int size) {
+bool isWholeWord(QStringView text, int pos, int size) {
     if (pos > 0 && isWordChar(text.at(pos - 1))) return false;
     const int end = pos + size;
     return end >= text.size() || !isWordChar(text.at(end));
@@ -15,11 +15,11 @@ bool isWholeWord(const QString& text, int pos, int size) {
 
 }  // namespace
 
-int findText(const QString& text, const QString& what, int start, int length, FindFlags flags) {
+int findText(QStringView text, const QString& what, int start, int length, FindFlags flags) {
     if (what.isEmpty() || start < 0 || start > text.size()) return -1;
     const qsizetype end =
         length < 0 ? text.size() : std::min<qsizetype>(text.size(), qsizetype(start) + length);
-    const QStringView range = QStringView(text).left(end);
+    const QStringView range = text.left(end);
     const Qt::CaseSensitivity cs = flags.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (qsizetype pos = range.indexOf(what, start, cs); pos >= 0;
          pos = range.indexOf(what, pos + 1, cs)) {

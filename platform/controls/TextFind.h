@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace controls {
 
@@ -15,6 +16,6 @@ struct FindFlags {
 // of `text` from 0. A range reaching past the text is cut at its end; a negative length means "to
 // the end". An empty `what` is never found. With wholeWord the characters just outside the match
 // (inside or outside the range) must not be word characters (letters, digits, underscore).
-int findText(const QString& text, const QString& what, int start, int length, FindFlags flags);
+int findText(QStringView text, const QString& what, int start, int length, FindFlags flags);
 
 }  // namespace controls

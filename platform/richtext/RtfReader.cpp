@@ -703,6 +703,27 @@ class Parser {
 
 }  // namespace
 
+WordRole RoleOfControlWord(std::string_view word) {
+    switch (LookUp(word).word) {
+        case Word::FontTable:
+        case Word::ColorTable:
+        case Word::SkippedDestination:
+            return WordRole::Destination;
+        case Word::Par:
+        case Word::Line:
+            return WordRole::Break;
+        case Word::Tab:
+        case Word::Character:
+            return WordRole::Character;
+        case Word::Bin:
+        case Word::Unicode:
+        case Word::Hidden:
+            return WordRole::Special;
+        default:
+            return WordRole::None;
+    }
+}
+
 bool LooksLikeRtf(std::string_view bytes) {
     return bytes.starts_with("{\\rtf");
 }

@@ -39,6 +39,17 @@ inline constexpr int kMaxRtfDepth = 1000;
 // True when the bytes begin with "{\rtf".
 bool LooksLikeRtf(std::string_view bytes);
 
+// What a control word does to the document's text, for scanners that must agree with the reader
+// (a control word of a group being skipped does nothing, whatever its role).
+enum class WordRole {
+    None,         // formatting, tables, unknown words: no text
+    Destination,  // the rest of its group is not text
+    Break,        // ends a paragraph or a line
+    Character,    // one character of text
+    Special,      // \u, \v, \bin: changes which bytes or characters are text
+};
+WordRole RoleOfControlWord(std::string_view word);
+
 // Reads the document in `rtf` into `sink`. Bytes after the outermost group's end are ignored and
 // a missing closing brace at the end is tolerated. Throws RtfError when the bytes do not begin
 // with "{\rtf" or the groups nest deeper than kMaxRtfDepth; the sink may have received part of

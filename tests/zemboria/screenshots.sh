@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the editor's screenshots for the README: the main window with a picture and a formatted
-# description, the editor dialog, the About box and the help window.
-# usage: screenshots.sh BIN_DIR OUT_DIR
+# description, the editor dialog, the About box, the help window and the find dialog over the main
+# window after a hit. usage: screenshots.sh BIN_DIR OUT_DIR
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -64,3 +64,21 @@ xdotool windowfocus --sync "$main" key alt+p Down Return
 help=$(wait_window Pomoc)
 sleep 1
 import -window "$help" "$out/zemboria-help.png"
+xdotool windowfocus --sync "$help" key Return   # OK has the focus
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Pomoc$' >/dev/null 2>&1 || break; sleep 0.1; done
+
+# The find dialog above the main window, after "kaple" was found in the current description.
+xdotool windowfocus --sync "$main" key alt+h
+finder=$(wait_window Find)
+xdotool windowfocus --sync "$finder"
+xdotool type --delay 20 "kaple"
+xdotool key Return
+sleep 1
+geometry() { xdotool getwindowgeometry --shell "$1"; }
+eval "$(geometry "$main" | sed 's/^/M_/')"
+eval "$(geometry "$finder" | sed 's/^/F_/')"
+left=$((M_X < F_X ? M_X : F_X)); top=$((M_Y < F_Y ? M_Y : F_Y))
+right=$((M_X + M_WIDTH > F_X + F_WIDTH ? M_X + M_WIDTH : F_X + F_WIDTH))
+bottom=$((M_Y + M_HEIGHT > F_Y + F_HEIGHT ? M_Y + M_HEIGHT : F_Y + F_HEIGHT))
+import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
+    "$out/zemboria-find.png"

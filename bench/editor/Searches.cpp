@@ -1,0 +1,148 @@
+#include "Searches.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <cstdio>
+#include <ctime>
+#include <stdexcept>
+#include <utility>
+
+#include "Program.h"
+#include "RefusingDialogs.h"
+#include "Unit1.h"
+#include "data/Entries.h"
+#include "db/ClientDataSet.h"
+#include "db/Cp1250.h"
+#include "forms/FindDialog.h"
+#include "measure/Stats.h"
+#include "measure/Units.h"
+#include "store/Unit2.h"
+
+namespace bench {
+namespace {
+
+// Texts that no description of the generator holds: one with letters that its words never use
+// (found absent from the bytes alone) and one of its most common letters (every description is
+// scanned).
+const struct {
+    const char* name;
+    const char* text;
+    const char* label;
+} kTexts[] = {{"rare", "qqxq", "letters that no description has"},
+              {"common", "eaeaea", "common letters"}};
+constexpr int64_t kShortRun = 100000;
+constexpr int kPrefixLength = 4;
+constexpr double kKeyStepTarget = 1e-3;
+constexpr double kShortTarget = 0.5;
+constexpr double kAllTarget = 5.0;
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void print(const std::string& name, double value) {
+    std::printf("%s %.9g\n", name.c_str(), value);
+}
+
+// Types the first letters of generator words and some texts that no key begins with into the
+// search box, one key press at a time, then clears it; each press is timed with its events.
+void keySearchSteps(TForm1& form) {
+    QLineEdit& box = *form.ui.HladajEBX;
+    QStringList texts;
+    EntryGenerator generator;
+    for (size_t i = 0; i < generator.words().size() && texts.size() < 40; i += 7)
+        texts
+            << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i])).left(kPrefixLength);
+    texts << QStringLiteral("Qx'z") << QStringLiteral("ŽŽŽŽ") << QStringLiteral("a*b%");
+    std::vector<double> steps;
+    box.setFocus();
+    for (const QString& text : texts) {
+        box.clear();
+        for (const QChar ch : text) {
+            Stopwatch watch;
+            // A key press carrying the character, which may lie beyond ASCII.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(&box, &press);
+            QCoreApplication::processEvents();
+            steps.push_back(watch.seconds());
+        }
+    }
+    box.clear();
+    print("keysearch_median_s", median(steps));
+    print("keysearch_max_s", quantile(steps, 1.0));
+    print("keysearch_count", double(steps.size()));
+}
+
+// Wall and processor seconds of one find-next from the record at `from`.
+std::pair<double, double> findNothingFrom(Program& program, RefusingDialogs& dialogs, int64_t from,
+                                          const QString& text) {
+    db::ClientDataSet& store = program.dmZB->cdsZB;
+    TForm1& form = *program.Form1;
+    store.MoveTo(from);
+    QCoreApplication::processEvents();
+    form.FndDlg1->setFindText(text);
+    const auto asked = dialogs.asked().size();
+    const double cpuBefore = processCpuSeconds();
+    Stopwatch watch;
+    form.FndDlg1->findNext();
+    QCoreApplication::processEvents();
+    const double seconds = watch.seconds();
+    const double cpu = processCpuSeconds() - cpuBefore;
+    if (store.RecNo() != store.RecordCount() - 1 || !store.Eof() ||
+        dialogs.asked().size() != asked + 1 ||
+        !dialogs.asked().back().endsWith(QStringLiteral("Žádný další výskyt hledaného výrazu !")))
+        throw std::runtime_error("find-next did not end at the last record with its message");
+    dialogs.forget();
+    return {seconds, cpu};
+}
+
+}  // namespace
+
+void measureSearches(Program& program, RefusingDialogs& dialogs) {
+    keySearchSteps(*program.Form1);
+    const int64_t count = program.dmZB->cdsZB.RecordCount();
+    const struct {
+        const char* name;
+        int64_t from;
+    } runs[] = {{"short", std::max<int64_t>(0, count - kShortRun)}, {"all", 0}};
+    for (const auto& text : kTexts) {
+        for (const auto& run : runs) {
+            const auto [seconds, cpu] =
+                findNothingFrom(program, dialogs, run.from, QString::fromUtf8(text.text));
+            const std::string name = std::string("find_") + run.name + "_" + text.name;
+            print(name + "_records", double(count - run.from));
+            print(name + "_s", seconds);
+            print(name + "_cpu_s", cpu);
+        }
+    }
+}
+
+void searchTable(std::ostream& table, const Figures& figures) {
+    auto verdict = [](double seconds, double target) {
+        return seconds <= target ? "PASS" : "MISS";
+    };
+    const double stepMax = figure(figures, "keysearch_max_s");
+    table << "| key search step in the window: key press, move, key list, picture, description "
+             "and repaint (x"
+          << static_cast<int>(figure(figures, "keysearch_count")) << ") | "
+          << duration(figure(figures, "keysearch_median_s")) << " | | " << duration(stepMax)
+          << " | | store's key search alone: zb_bench_micro Locate | ≤ 1 ms | "
+          << verdict(stepMax, kKeyStepTarget) << " |\n";
+    for (const auto& text : kTexts) {
+        for (const char* run : {"short", "all"}) {
+            const std::string name = std::string("find_") + run + "_" + text.name;
+            const double seconds = figure(figures, name + "_s");
+            const long long records = static_cast<long long>(figure(figures, name + "_records"));
+            const double target = records <= kShortRun ? kShortTarget : kAllTarget;
+            table << "| find-next finding nothing in " << records << " descriptions of 1 KB, \""
+                  << text.text << "\" (" << text.label << ") | " << duration(seconds) << " | | | "
+                  << duration(figure(figures, name + "_cpu_s")) << " | | ≤ " << duration(target)
+                  << " | " << verdict(seconds, target) << " |\n";
+        }
+    }
+}
+
+}  // namespace bench

@@ -1,0 +1,233 @@
+#include "richtext/TextSieve.h"
+
+#include <utility>
+
+#include "richtext/RtfReader.h"
+
+namespace richtext {
+namespace {
+
+constexpr int kAny = -1;
+constexpr char kBreak = 0;
+constexpr char kWildcard = 1;
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int HexValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+char Fold(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
+}
+constexpr char kStop = 2;  // a byte that ends a run of plain bytes
+
+}  // namespace
+
+TextSieve::TextSieve(std::u16string_view what, bool matchCase)
+    : matchCase_(matchCase), roles_(kCacheSize) {
+    for (int b = 0; b < 256; ++b) {
+        if (b < 0x20 || b == '{' || b == '}' || b == '\\')
+            plain_[b] = kStop;
+        else if (b >= 0x80)
+            plain_[b] = kWildcard;
+        else
+            plain_[b] = matchCase ? char(b) : Fold(char(b));
+    }
+    usable_ = !what.empty();
+    for (const char16_t ch : what) {
+        if (ch < 0x20 || ch == 0x2028 || ch == 0x2029) usable_ = false;
+        if (ch < 0x80) {
+            const char c = matchCase ? char(ch) : Fold(char(ch));
+            pattern_.push_back(c);
+            if ((IsLetter(c) || IsDigit(c)) && required_.find(c) == std::string::npos)
+                required_.push_back(c);
+        } else {
+            pattern_.push_back(kAny);  // non-ASCII may fold or decode in ways not tracked here
+        }
+    }
+    // The matcher follows the first (at most) 64 characters of the text, which any occurrence
+    // must hold too: bit k of masks_[c] says whether c may stand at place k.
+    const std::size_t n = std::min<std::size_t>(pattern_.size(), 64);
+    if (n > 0) hit_ = std::uint64_t(1) << (n - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t bit = std::uint64_t(1) << k;
+        masks_[static_cast<unsigned char>(kWildcard)] |= bit;
+        for (int c = 0x20; c < 0x80; ++c)
+            if (pattern_[k] == kAny || pattern_[k] == c) masks_[c] |= bit;
+    }
+}
+
+WordRole TextSieve::Role(std::string_view word) {
+    if (word.size() > 8) return RoleOfControlWord(word);
+    std::uint64_t key = 0;
+    for (const char c : word) key = key << 8 | static_cast<unsigned char>(c);
+    std::size_t slot = (key * 0x9E3779B97F4A7C15ULL) >> 55;  // 9 bits: kCacheSize slots
+    for (;; slot = (slot + 1) % kCacheSize) {
+        CachedRole& entry = roles_[slot];
+        if (entry.key == key) return entry.role;
+        if (entry.key == 0) {
+            entry = {key, RoleOfControlWord(word)};
+            return entry.role;
+        }
+    }
+}
+
+// Whether every letter and digit of the text can come from the bytes. An ASCII letter or digit
+// of the plain text comes only from that byte itself or from a \'hh escape of it, unless a \u
+// escape makes any character possible: no character of the single-byte Windows code pages folds
+// to ASCII.
+bool TextSieve::MayHoldAll(std::string_view bytes) const {
+    std::string missing;
+    for (const char c : required_) {
+        const char other = matchCase_ || !IsLetter(c) ? c : char(c ^ 0x20);
+        if (bytes.find(c) == std::string_view::npos &&
+            (other == c || bytes.find(other) == std::string_view::npos))
+            missing.push_back(c);
+    }
+    if (missing.empty()) return true;
+    // One pass over the escapes. A backslash that is itself escaped is read as starting one too,
+    // which can only let more through.
+    std::array<bool, 128> escaped{};
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+        if (p[i] != '\\') continue;
+        if (p[i + 1] == 'u' && (IsDigit(p[i + 2]) || p[i + 2] == '-')) return true;
+        if (p[i + 1] == '\'' && i + 3 < n && IsHexDigit(p[i + 2]) && IsHexDigit(p[i + 3])) {
+            const int value = HexValue(p[i + 2]) * 16 + HexValue(p[i + 3]);
+            if (value < 128) escaped[value] = true;
+        }
+    }
+    for (const char c : missing) {
+        const char other = matchCase_ || !IsLetter(c) ? c : char(c ^ 0x20);
+        if (!escaped[static_cast<unsigned char>(c)] && !escaped[static_cast<unsigned char>(other)])
+            return false;
+    }
+    return true;
+}
+
+bool TextSieve::MayContain(std::string_view bytes) {
+    if (!usable_ || !LooksLikeRtf(bytes)) return true;
+    // A letter or digit of the text that the bytes cannot give settles it without a scan.
+    if (!MayHoldAll(bytes)) return false;
+    return Scan(bytes);
+}
+
+// Follows the reader: groups keep whether their bytes are text; a destination word (or any word
+// after \*) ends the text of its group; braces and control words clear a pending \*. True as soon
+// as the text may occur, or when the bytes use what is not followed here.
+bool TextSieve::Scan(std::string_view in) {
+    std::vector<char>& stack = groups_;
+    stack.clear();
+    bool inText = true;
+    bool starred = false;
+    std::size_t pos = 0;
+    // Bit k: the last k + 1 characters may be the first k + 1 of the text.
+    std::uint64_t state = 0;
+    const std::uint64_t hit = hit_;
+    const auto& masks = masks_;
+    auto step = [&](char c) {
+        state = ((state << 1) | 1) & masks[static_cast<unsigned char>(c)];
+        return (state & hit) != 0;
+    };
+    auto put = [&](char c) { return inText && step(c); };
+    // A byte of text that is not a plain byte of a run: an escape's value or \\, \{, \}.
+    auto putByte = [&](unsigned char b) {
+        return put(b >= 0x80 ? kWildcard : matchCase_ ? char(b) : Fold(char(b)));
+    };
+    while (pos < in.size()) {
+        const char c = in[pos++];
+        switch (c) {
+            case '{':
+                if (static_cast<int>(stack.size()) >= kMaxRtfDepth) return true;
+                stack.push_back(inText);
+                starred = false;
+                break;
+            case '}':
+                starred = false;
+                if (stack.size() <= 1) return false;  // the document ends here
+                inText = stack.back();
+                stack.pop_back();
+                break;
+            case '\r':
+            case '\n':
+                break;
+            case '\\': {
+                if (pos >= in.size()) break;
+                const char s = in[pos];
+                if (IsLetter(s)) {
+                    const std::size_t start = pos;
+                    while (pos < in.size() && IsLetter(in[pos])) ++pos;
+                    const std::string_view word = in.substr(start, pos - start);
+                    if (pos + 1 < in.size() && in[pos] == '-' && IsDigit(in[pos + 1])) ++pos;
+                    while (pos < in.size() && IsDigit(in[pos])) ++pos;
+                    if (pos < in.size() && in[pos] == ' ') ++pos;
+                    const WordRole role = Role(word);
+                    if (role == WordRole::Special && (inText || word == "bin")) return true;
+                    const bool wasStarred = std::exchange(starred, false);
+                    if (!inText) break;
+                    if (wasStarred || role == WordRole::Destination) {
+                        inText = false;
+                    } else if (role == WordRole::Break) {
+                        if (put(kBreak)) return true;
+                    } else if (role == WordRole::Character) {
+                        if (put(kWildcard)) return true;
+                    }
+                    break;
+                }
+                ++pos;
+                if (s == '\'') {
+                    int value = -1;
+                    if (pos < in.size() && IsHexDigit(in[pos])) {
+                        value = HexValue(in[pos++]);
+                        if (pos < in.size() && IsHexDigit(in[pos]))
+                            value = value * 16 + HexValue(in[pos++]);
+                    }
+                    if (value >= 0x20) {
+                        if (putByte(static_cast<unsigned char>(value))) return true;
+                    } else if (value >= 0) {
+                        // tab, line end or other control character
+                        if (put(kWildcard)) return true;
+                    }
+                } else if (s == '\\' || s == '{' || s == '}') {
+                    if (putByte(static_cast<unsigned char>(s))) return true;
+                } else if (s == '*') {
+                    starred = true;
+                } else if (s == '~' || s == '_') {
+                    if (put(kWildcard)) return true;
+                } else if (s == '\r' || s == '\n') {
+                    if (put(kBreak)) return true;
+                }
+                break;
+            }
+            default: {
+                const unsigned char b = static_cast<unsigned char>(c);
+                if (b < 0x20) {
+                    if (b == '\t' && put(kWildcard)) return true;
+                    break;
+                }
+                // The rest of the run of plain bytes in one go.
+                --pos;
+                if (inText) {
+                    for (char t; pos < in.size() &&
+                                 (t = plain_[static_cast<unsigned char>(in[pos])]) != kStop;
+                         ++pos)
+                        if (step(t)) return true;
+                } else {
+                    while (pos < in.size() && plain_[static_cast<unsigned char>(in[pos])] != kStop)
+                        ++pos;
+                }
+            }
+        }
+    }
+    return false;  // no closing brace: the reader takes what there is
+}
+
+}  // namespace richtext
