@@ -2,10 +2,16 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
 #include "forms/Guard.h"
 #include "store/Unit2.h"
 
 Program::~Program() {
+    QRFrm3.reset();
+    QRFrm2.reset();
+    QRFrm1.reset();
     Detail.reset();
     dmZB.reset();
     Form1.reset();
@@ -20,5 +26,9 @@ std::unique_ptr<Program> StartUp(const zemboria::ProgramFiles& files, forms::Dia
     forms::Guard(dialogs, [&] { program->dmZB->InitDB(); });
     program->Detail = std::make_unique<TDetail>(*program->dmZB, dialogs, program->Form1.get());
     program->Form1->SetDetail(*program->Detail);
+    program->QRFrm1 = std::make_unique<TQRFrm1>(program->dmZB->cdsZB);
+    program->QRFrm2 = std::make_unique<TQRFrm2>(program->dmZB->cdsZB);
+    program->QRFrm3 = std::make_unique<TQRFrm3>(program->dmZB->cdsZB);
+    program->Form1->SetReports(*program->QRFrm1, *program->QRFrm2, *program->QRFrm3);
     return program;
 }

@@ -5,13 +5,21 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 #include "ProgramFiles.h"
 #include "ui_Unit1.h"
 
 class Anchors;
+class QPrinter;
 class TdmZB;
 class TDetail;
+class TQRFrm1;
+class TQRFrm2;
+class TQRFrm3;
+namespace report {
+class Report;
+}
 namespace forms {
 class Dialogs;
 }
@@ -28,6 +36,10 @@ class TForm1 : public QMainWindow {
     void Attach(TdmZB& dmZB);
     // The editor dialog that Add and Change show.
     void SetDetail(TDetail& detail) { detail_ = &detail; }
+    // The report forms that the print commands preview.
+    void SetReports(TQRFrm1& qrFrm1, TQRFrm2& qrFrm2, TQRFrm3& qrFrm3);
+    // The application's printer: printer setup edits it and the reports print on it.
+    QPrinter& Printer() const { return *printer_; }
 
     void TlacitkaPrever();
     void Pridaj_zaznam();
@@ -77,6 +89,8 @@ class TForm1 : public QMainWindow {
     void SetUpAnchors();
     void SetUpControls();
     void ConnectHandlers();
+    void ConnectPrintHandlers();
+    void PreviewReport(report::Report& report);
     template <class Step>
     void EditInDetail(Step firstStep);
 
@@ -85,4 +99,8 @@ class TForm1 : public QMainWindow {
     TdmZB* dmZB_ = nullptr;
     TDetail* detail_ = nullptr;
     Anchors* anchors_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    TQRFrm1* qrFrm1_ = nullptr;
+    TQRFrm2* qrFrm2_ = nullptr;
+    TQRFrm3* qrFrm3_ = nullptr;
 };

@@ -1,0 +1,192 @@
+// The print commands of the main window: titles, the preview, printing and PDF from it, the
+// printer setup, a stopped layout and errors.
+#include <QApplication>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include "EditorFixture.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "report/PreviewWindow.h"
+
+namespace {
+
+template <class W>
+W* VisibleTopLevel() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<W*>(widget); found && found->isVisible()) return found;
+    return nullptr;
+}
+
+class PrintTest : public EditorTest {
+  protected:
+    // Runs `action` on the preview once `command` has shown it; the preview is closed afterwards
+    // if `action` left it open. Returns whether a preview was shown.
+    bool InPreview(QAction* command, const std::function<void(report::PreviewWindow&)>& action) {
+        bool shown = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* preview = VisibleTopLevel<report::PreviewWindow>();
+            if (!preview || shown) return;
+            shown = true;
+            poll.stop();
+            action(*preview);
+            if (preview->isVisible()) preview->accept();
+        });
+        poll.start();
+        command->trigger();
+        return shown;
+    }
+
+    void AddKeys(int count) {
+        for (int i = 0; i < count; ++i)
+            AddRecord(QStringLiteral("Klíč %1").arg(i, 4, 10, QChar(u'0')), false,
+                      "{\\rtf1\\ansi popis}");
+    }
+};
+
+TEST_F(PrintTest, KeysReportIsTitledAfterTheCurrentFileOnEveryCommand) {
+    Start();
+    AddKeys(3);
+    const size_t asked = dialogs.questions().size();
+    form().DataFile = QStringLiteral("prvni.cds");
+    QString title;
+    ASSERT_TRUE(InPreview(form().ui.T1, [&](report::PreviewWindow& preview) {
+        title = preview.windowTitle();
+        EXPECT_EQ(preview.PageCount(), 1);
+    }));
+    EXPECT_EQ(title, QStringLiteral("Seznam klíčů databáze prvni.cds"));
+
+    form().DataFile = QStringLiteral("druhy.cds");
+    InPreview(form().ui.T1, [&](report::PreviewWindow& preview) { title = preview.windowTitle(); });
+    EXPECT_EQ(title, QStringLiteral("Seznam klíčů databáze druhy.cds"));
+
+    InPreview(form().ui.Tiskdatabzebezobrzk1,
+              [&](report::PreviewWindow& preview) { title = preview.windowTitle(); });
+    EXPECT_EQ(title, QStringLiteral("Databáze druhy.cds"));
+    // The pictures report gets no title.
+    InPreview(form().ui.Tisksobrzky1,
+              [&](report::PreviewWindow& preview) { title = preview.windowTitle(); });
+    EXPECT_EQ(title, QString());
+    EXPECT_EQ(dialogs.questions().size(), asked);
+}
+
+TEST_F(PrintTest, AfterAReportTheLastRecordIsCurrentAndTheWindowFollowed) {
+    Start();
+    AddRecord(QStringLiteral("Alfa"), true);
+    AddRecord(QStringLiteral("Beta"), false);
+    cds().First();
+    ASSERT_TRUE(form().ui.DBImage1->isVisibleTo(&form()));
+    for (QAction* command :
+         {form().ui.T1, form().ui.Tiskdatabzebezobrzk1, form().ui.Tisksobrzky1}) {
+        cds().First();
+        EXPECT_TRUE(InPreview(command, [](report::PreviewWindow&) {}));
+        EXPECT_EQ(CurrentKey(), QStringLiteral("Beta")) << command->text().toStdString();
+        EXPECT_TRUE(cds().Eof());
+        // The layout rule ran for the last record, which has no picture.
+        EXPECT_FALSE(form().ui.DBImage1->isVisibleTo(&form()));
+    }
+}
+
+TEST_F(PrintTest, ThePreviewPaintsOnlyThePagesShown) {
+    Start();
+    AddKeys(400);  // eight pages of keys
+    InPreview(form().ui.T1, [](report::PreviewWindow& preview) {
+        ASSERT_EQ(preview.PageCount(), 8);
+        QApplication::processEvents();
+        preview.repaint();
+        const int first = preview.PaintedPages();
+        EXPECT_GE(first, 1);
+        preview.ShowPage(7);
+        preview.repaint();
+        EXPECT_EQ(preview.CurrentPage(), 7);
+        EXPECT_LE(preview.PaintedPages() - first, 2);
+        preview.SetZoom(2.0);
+        EXPECT_EQ(preview.CurrentPage(), 7);
+    });
+}
+
+TEST_F(PrintTest, PrintingWalksTheStoreAgainOnThePrinterChosenInPrinterSetup) {
+    Start();
+    AddKeys(3);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("printed.pdf"));
+    // The printer setup's choice: here a PDF printer standing in for a real one.
+    dialogs.AnswerPrinterSetup(true);
+    form().ui.Nastavenietlaiarne1->trigger();
+    EXPECT_EQ(dialogs.questions().back().kind, forms::ScriptedDialogs::Kind::PrinterSetup);
+    form().Printer().setOutputFormat(QPrinter::PdfFormat);
+    form().Printer().setOutputFileName(pdf);
+
+    dialogs.AnswerPrinterSetup(true);
+    InPreview(form().ui.T1, [&](report::PreviewWindow& preview) {
+        cds().First();
+        preview.findChild<QToolButton*>(QStringLiteral("PrintButton"))->click();
+        EXPECT_EQ(CurrentKey(), QStringLiteral("Klíč 0002"));
+    });
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_GT(QFile(pdf).size(), 0);
+    EXPECT_EQ(form().Printer().pageLayout().pageSize().id(), QPageSize::A4);
+}
+
+TEST_F(PrintTest, SaveAsPdfWritesTheChosenFile) {
+    Start();
+    AddKeys(2);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("sestava.pdf"));
+    dialogs.AnswerSaveFile(pdf);
+    InPreview(form().ui.Tiskdatabzebezobrzk1, [&](report::PreviewWindow& preview) {
+        preview.findChild<QToolButton*>(QStringLiteral("PdfButton"))->click();
+    });
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST_F(PrintTest, PrinterSetupCancelledChangesNothing) {
+    Start();
+    const QString before = form().Printer().printerName();
+    const size_t asked = dialogs.questions().size();
+    dialogs.AnswerPrinterSetup(false);
+    form().ui.Nastavenietlaiarne1->trigger();
+    ASSERT_EQ(dialogs.questions().size(), asked + 1);
+    EXPECT_EQ(dialogs.questions().back().kind, forms::ScriptedDialogs::Kind::PrinterSetup);
+    EXPECT_EQ(form().Printer().printerName(), before);
+}
+
+TEST_F(PrintTest, AStoppedLayoutShowsNothing) {
+    Start();
+    AddKeys(300);
+    cds().First();
+    const size_t asked = dialogs.messages().size();
+    QTimer cancel;
+    cancel.setInterval(0);
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* progress = VisibleTopLevel<QProgressDialog>()) progress->cancel();
+    });
+    cancel.start();
+    const bool shown = InPreview(form().ui.T1, [](report::PreviewWindow&) {});
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(dialogs.messages().size(), asked);
+    // The walk stopped part way.
+    EXPECT_NE(CurrentKey(), QStringLiteral("Klíč 0299"));
+}
+
+TEST_F(PrintTest, AnErrorReachesTheErrorBox) {
+    Start();
+    cds().Close();
+    const size_t asked = dialogs.messages().size();
+    const bool shown = InPreview(form().ui.T1, [](report::PreviewWindow&) {});
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(dialogs.messages().size(), asked + 1);
+    EXPECT_EQ(dialogs.messages().back().icon, forms::Icon::Stop);
+    EXPECT_TRUE(dialogs.messages().back().text.startsWith(QStringLiteral("cdsZB: ")))
+        << dialogs.messages().back().text.toStdString();
+}
+
+}  // namespace
