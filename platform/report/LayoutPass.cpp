@@ -165,6 +165,7 @@ class Planner {
 
     Report& report_;
     const PageSettings& page_;
+    QTextDocument document_;  // reused for every record's text
     PagePlan plan_;
     double footerHeight_ = 0;
     double footerTop_ = 0;

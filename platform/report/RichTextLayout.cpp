@@ -31,14 +31,25 @@ QPaintDevice& MeasuringDevice() {
 }  // namespace
 
 RichTextLayout::RichTextLayout(std::string_view bytes, const QFont& baseFont, double widthMm)
-    : document_(std::make_unique<QTextDocument>()) {
+    : owned_(std::make_unique<QTextDocument>()), document_(owned_.get()) {
+    LayOut(bytes, baseFont, widthMm);
+}
+
+RichTextLayout::RichTextLayout(QTextDocument& reuse, std::string_view bytes, const QFont& baseFont,
+                               double widthMm)
+    : document_(&reuse) {
+    LayOut(bytes, baseFont, widthMm);
+}
+
+void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, double widthMm) {
     QTextDocument& doc = *document_;
-    doc.documentLayout()->setPaintDevice(&MeasuringDevice());
+    if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
+        doc.documentLayout()->setPaintDevice(&MeasuringDevice());
     doc.setDocumentMargin(0);
-    doc.setDefaultFont(baseFont);
+    if (doc.defaultFont() != baseFont) doc.setDefaultFont(baseFont);
     doc.setUndoRedoEnabled(false);
-    richtext::ReadDescription(doc, bytes);
     doc.setTextWidth(widthMm * kDotsPerMm);
+    richtext::ReadDescription(doc, bytes);
     heightMm_ = doc.size().height() / kDotsPerMm;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();

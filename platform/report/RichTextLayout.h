@@ -20,6 +20,10 @@ class RichTextLayout {
     // Lays out the stored description `bytes` (RTF, else Windows-1250 plain text) in `widthMm`
     // with `baseFont` for text without a font of its own.
     RichTextLayout(std::string_view bytes, const QFont& baseFont, double widthMm);
+    // The same in `reuse`, which the caller keeps between texts to save building a document for
+    // each; `reuse` must outlive this object and is only used by one layout at a time.
+    RichTextLayout(QTextDocument& reuse, std::string_view bytes, const QFont& baseFont,
+                   double widthMm);
     ~RichTextLayout();
 
     double HeightMm() const { return heightMm_; }
@@ -34,7 +38,10 @@ class RichTextLayout {
               double boxWidthMm, const QColor& background) const;
 
   private:
-    std::unique_ptr<QTextDocument> document_;
+    void LayOut(std::string_view bytes, const QFont& baseFont, double widthMm);
+
+    std::unique_ptr<QTextDocument> owned_;
+    QTextDocument* document_;
     double heightMm_ = 0;
     std::vector<double> lineBottomsMm_;
 };
