@@ -11,7 +11,7 @@ namespace report {
 std::optional<PagePlan> LayOutWithProgress(Report& report, QWidget* owner) {
     QProgressDialog progress(QStringLiteral("Připravuji stránky sestavy..."),
                              QStringLiteral("Zrušit"), 0, 100, owner);
-    progress.setWindowTitle(report.title.isEmpty() ? QStringLiteral("Sestava") : report.title);
+    progress.setWindowTitle(QStringLiteral("Příprava sestavy"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setAutoReset(false);
     progress.setAutoClose(false);
