@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,31 +31,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(const std::function<void()>& work) {
+struct Timing {
+    double seconds;     // wall clock, which the targets judge
+    double cpuSeconds;  // this process's processor time: the figure a busy machine distorts less
+};
+
+double CpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+Timing Seconds(const std::function<void()>& work) {
     const auto start = Clock::now();
+    const double cpuStart = CpuNow();
     work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), CpuNow() - cpuStart};
 }
 
 struct Row {
     std::string what;
-    double seconds;
+    Timing time;
     double target;  // 0: none
     std::string detail;
 };
 
 std::string Table(const std::vector<Row>& rows, int64_t records) {
     std::ostringstream out;
-    out << "| measurement (" << records << " entries) | time | target | result | detail |\n"
-        << "| --- | ---: | ---: | --- | --- |\n";
+    out << "| measurement (" << records
+        << " entries) | time | processor time | target | result | detail |\n"
+        << "| --- | ---: | ---: | ---: | --- | --- |\n";
     for (const Row& row : rows) {
-        out << "| " << row.what << " | " << std::fixed << std::setprecision(2) << row.seconds
-            << " s | " << (row.target > 0 ? "<= " + std::to_string(int(row.target)) + " s" : "-")
-            << " | "
-            << (row.target <= 0             ? "-"
-                : row.seconds <= row.target ? "met"
-                                            : "MISSED")
-            << " | " << row.detail << " |\n";
+        const std::string result = row.target <= 0                  ? "-"
+                                   : row.time.seconds <= row.target ? "met"
+                                                                    : "MISSED";
+        out << "| " << row.what << " | " << std::fixed << std::setprecision(2) << row.time.seconds
+            << " s | " << row.time.cpuSeconds << " s | "
+            << (row.target > 0 ? "<= " + std::to_string(int(row.target)) + " s" : "-") << " | "
+            << result << " | " << row.detail << " |\n";
     }
     return out.str();
 }

@@ -116,6 +116,7 @@ PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dial
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(scroll_, 1);
+    scroll_->viewport()->installEventFilter(this);
     ShowPage(0);
 }
 
@@ -156,9 +157,11 @@ void PreviewWindow::UpdateControls() {
     last_->setEnabled(current_ + 1 < PageCount());
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (zoom_ <= 0) ApplyZoom();
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Fitting the width follows the room the page has, once the layout has given it.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoom_ <= 0)
+        ApplyZoom();
+    return QDialog::eventFilter(watched, event);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {

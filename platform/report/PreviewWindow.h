@@ -45,7 +45,7 @@ class PreviewWindow : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void UpdateControls();
