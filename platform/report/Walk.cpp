@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProgressDialog>
 
+#include "db/ClientDataSet.h"
 #include "report/LayoutPass.h"
 
 namespace report {
@@ -19,16 +20,25 @@ std::optional<PagePlan> LayOutWithProgress(Report& report, QWidget* owner) {
     progress.setValue(0);
     progress.show();
 
+    // The windows' data-aware controls show the walk's current record only when events are
+    // processed, not for every record; the after-scroll notification runs for each.
+    db::ClientDataSet& store = report.DataSet();
+    struct ControlsFollowLater {
+        db::ClientDataSet& store;
+        explicit ControlsFollowLater(db::ClientDataSet& s) : store(s) { store.DisableControls(); }
+        ~ControlsFollowLater() { store.EnableControls(); }
+    } followLater(store);
+
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     bool first = true;
     auto plan = LayOut(report, [&](int64_t done, int64_t total) {
-        // Between records the store has moved and the main window has followed; its repaints
-        // and the user's input wait for the next round of events.
         if (first || sinceEvents.elapsed() >= kEventIntervalMs) {
             first = false;
             progress.setValue(total > 0 ? static_cast<int>(done * 100 / total) : 100);
+            store.EnableControls();
             QCoreApplication::processEvents();
+            store.DisableControls();
             sinceEvents.restart();
         }
         return !progress.wasCanceled();

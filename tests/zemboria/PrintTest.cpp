@@ -79,7 +79,7 @@ TEST_F(PrintTest, KeysReportIsTitledAfterTheCurrentFileOnEveryCommand) {
 TEST_F(PrintTest, AfterAReportTheLastRecordIsCurrentAndTheWindowFollowed) {
     Start();
     AddRecord(QStringLiteral("Alfa"), true);
-    AddRecord(QStringLiteral("Beta"), false);
+    AddRecord(QStringLiteral("Beta"), false, "{\\rtf1\\ansi posledn\\'ed}");
     cds().First();
     ASSERT_TRUE(form().ui.DBImage1->isVisibleTo(&form()));
     for (QAction* command :
@@ -88,8 +88,11 @@ TEST_F(PrintTest, AfterAReportTheLastRecordIsCurrentAndTheWindowFollowed) {
         EXPECT_TRUE(InPreview(command, [](report::PreviewWindow&) {}));
         EXPECT_EQ(CurrentKey(), QStringLiteral("Beta")) << command->text().toStdString();
         EXPECT_TRUE(cds().Eof());
-        // The layout rule ran for the last record, which has no picture.
+        // The layout rule ran for the last record, which has no picture, and the controls that
+        // followed the walk only now and then show it too.
         EXPECT_FALSE(form().ui.DBImage1->isVisibleTo(&form()));
+        EXPECT_EQ(form().ui.DBRichEdit1->toPlainText(), QStringLiteral("poslední"));
+        EXPECT_FALSE(cds().ControlsDisabled());
     }
 }
 
