@@ -51,23 +51,32 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     doc.setTextWidth(widthMm * kDotsPerMm);
     richtext::ReadDescription(doc, bytes);
     heightMm_ = doc.size().height() / kDotsPerMm;
+}
+
+const std::vector<double>& RichTextLayout::LineBottomsMm() const {
+    if (lineBottomsMm_) return *lineBottomsMm_;
+    std::vector<double> bottoms;
+    const QTextDocument& doc = *document_;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         if (!layout) continue;
         const double layoutTop = layout->position().y();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            lineBottomsMm_.push_back((layoutTop + line.y() + line.height()) / kDotsPerMm);
+            bottoms.push_back((layoutTop + line.y() + line.height()) / kDotsPerMm);
         }
     }
-    std::sort(lineBottomsMm_.begin(), lineBottomsMm_.end());
+    std::sort(bottoms.begin(), bottoms.end());
+    lineBottomsMm_ = std::move(bottoms);
+    return *lineBottomsMm_;
 }
 
 RichTextLayout::~RichTextLayout() = default;
 
 double RichTextLayout::BreakAtOrBefore(double limitMm) const {
-    auto it = std::upper_bound(lineBottomsMm_.begin(), lineBottomsMm_.end(), limitMm + 1e-9);
-    return it == lineBottomsMm_.begin() ? 0.0 : *std::prev(it);
+    const std::vector<double>& bottoms = LineBottomsMm();
+    auto it = std::upper_bound(bottoms.begin(), bottoms.end(), limitMm + 1e-9);
+    return it == bottoms.begin() ? 0.0 : *std::prev(it);
 }
 
 void RichTextLayout::Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, double fromMm,

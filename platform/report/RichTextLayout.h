@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QTextDocument>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,14 +22,14 @@ class RichTextLayout {
     // with `baseFont` for text without a font of its own.
     RichTextLayout(std::string_view bytes, const QFont& baseFont, double widthMm);
     // The same in `reuse`, which the caller keeps between texts to save building a document for
-    // each; `reuse` must outlive this object and is only used by one layout at a time.
+    // each; this object is valid only until `reuse` is given to the next one.
     RichTextLayout(QTextDocument& reuse, std::string_view bytes, const QFont& baseFont,
                    double widthMm);
     ~RichTextLayout();
 
     double HeightMm() const { return heightMm_; }
     // The bottoms of the text's lines, ascending: where the text may be split between pages.
-    const std::vector<double>& LineBottomsMm() const { return lineBottomsMm_; }
+    const std::vector<double>& LineBottomsMm() const;
     // The last line bottom at or above `limitMm`, or 0 when even the first line does not fit.
     double BreakAtOrBefore(double limitMm) const;
 
@@ -43,7 +44,8 @@ class RichTextLayout {
     std::unique_ptr<QTextDocument> owned_;
     QTextDocument* document_;
     double heightMm_ = 0;
-    std::vector<double> lineBottomsMm_;
+    // Found on first use: most texts are never split.
+    mutable std::optional<std::vector<double>> lineBottomsMm_;
 };
 
 }  // namespace report

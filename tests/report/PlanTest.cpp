@@ -6,6 +6,7 @@
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
 #include "report/LayoutPass.h"
+#include "report/RichTextLayout.h"
 
 namespace {
 
@@ -201,6 +202,28 @@ TEST_F(ReportTest, APendingEditIsPostedBeforeTheWalk) {
     ASSERT_EQ(plan.pages.size(), 1u);
     EXPECT_EQ(CurrentKey(), QStringLiteral("Zeta"));
     EXPECT_EQ(cdsZB->State(), db::DataSetState::Browse);
+}
+
+}  // namespace
+
+namespace {
+
+// The layout pass reuses one document for every description: what one text leaves behind (a
+// larger font at its end, a bold run) must not change the next one's lines.
+TEST(RichTextLayoutTest, AReusedDocumentLaysOutLikeAFreshOne) {
+    const QFont base(QStringLiteral("Arial"), 10);
+    const std::string big =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Times New Roman;}}\\f0 a "
+        "{\\b tu\\'e8n\\'e9} slovo\\par \\f1\\fs48 Konec.\\par}";
+    const std::string plain = Rtf({QStringLiteral("jedna dva tři čtyři pět"),
+                                   QStringLiteral("šest sedm osm devět deset jedenáct")});
+    QTextDocument reused;
+    for (const std::string* text : {&big, &plain, &big, &plain}) {
+        const report::RichTextLayout fresh(*text, base, 40);
+        const report::RichTextLayout again(reused, *text, base, 40);
+        EXPECT_DOUBLE_EQ(again.HeightMm(), fresh.HeightMm());
+        EXPECT_EQ(again.LineBottomsMm(), fresh.LineBottomsMm());
+    }
 }
 
 }  // namespace
