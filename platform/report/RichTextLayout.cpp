@@ -48,6 +48,7 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     doc.setDocumentMargin(0);
     if (doc.defaultFont() != baseFont) doc.setDefaultFont(baseFont);
     doc.setUndoRedoEnabled(false);
+    doc.setUseDesignMetrics(true);
     doc.setTextWidth(widthMm * kDotsPerMm);
     richtext::ReadDescription(doc, bytes);
     heightMm_ = doc.size().height() / kDotsPerMm;
