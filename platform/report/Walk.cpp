@@ -17,6 +17,8 @@ std::optional<PagePlan> LayOutWithProgress(Report& report, QWidget* owner) {
     progress.setAutoReset(false);
     progress.setAutoClose(false);
     progress.setMinimumDuration(0);
+    // Esc rejects the dialog, which by itself would only hide it: it stops the pass too.
+    QObject::connect(&progress, &QDialog::rejected, &progress, &QProgressDialog::cancel);
     progress.setValue(0);
     progress.show();
 

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -163,21 +165,36 @@ TEST_F(PrintTest, PrinterSetupCancelledChangesNothing) {
 }
 
 TEST_F(PrintTest, AStoppedLayoutShowsNothing) {
+    struct Way {
+        const char* name;
+        std::function<void(QProgressDialog&)> stop;
+    };
+    const Way ways[] = {
+        {"Cancel button",
+         [](QProgressDialog& progress) {
+             QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+         }},
+        {"Esc", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+    };
     Start();
     AddKeys(300);
-    cds().First();
-    const size_t asked = dialogs.messages().size();
-    QTimer cancel;
-    cancel.setInterval(0);
-    QObject::connect(&cancel, &QTimer::timeout, [] {
-        if (auto* progress = VisibleTopLevel<QProgressDialog>()) progress->cancel();
-    });
-    cancel.start();
-    const bool shown = InPreview(form().ui.T1, [](report::PreviewWindow&) {});
-    EXPECT_FALSE(shown);
-    EXPECT_EQ(dialogs.messages().size(), asked);
-    // The walk stopped part way.
-    EXPECT_NE(CurrentKey(), QStringLiteral("Klíč 0299"));
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        cds().First();
+        const size_t asked = dialogs.messages().size();
+        QTimer stop;
+        stop.setInterval(0);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (auto* progress = VisibleTopLevel<QProgressDialog>()) way.stop(*progress);
+        });
+        stop.start();
+        const bool shown = InPreview(form().ui.T1, [](report::PreviewWindow&) {});
+        stop.stop();
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(dialogs.messages().size(), asked);
+        // The walk stopped part way.
+        EXPECT_NE(CurrentKey(), QStringLiteral("Klíč 0299"));
+    }
 }
 
 TEST_F(PrintTest, AnErrorReachesTheErrorBox) {
