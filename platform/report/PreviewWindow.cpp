@@ -1,14 +1,16 @@
 #include "report/PreviewWindow.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 #include "forms/Dialogs.h"
@@ -117,6 +119,15 @@ PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dial
     layout->addLayout(bar);
     layout->addWidget(scroll_, 1);
     scroll_->viewport()->installEventFilter(this);
+    // Paging keys work wherever the focus is in the window, also over the scrolled page.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_PageDown), [this] { ShowPage(current_ + 1); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { ShowPage(current_ - 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { ShowPage(0); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { ShowPage(PageCount() - 1); }},
+    };
+    for (const auto& [sequence, action] : keys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
     ShowPage(0);
 }
 
@@ -162,26 +173,6 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoom_ <= 0)
         ApplyZoom();
     return QDialog::eventFilter(watched, event);
-}
-
-void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_PageDown:
-            ShowPage(current_ + 1);
-            return;
-        case Qt::Key_PageUp:
-            ShowPage(current_ - 1);
-            return;
-        case Qt::Key_Home:
-            if (event->modifiers() & Qt::ControlModifier) return ShowPage(0);
-            break;
-        case Qt::Key_End:
-            if (event->modifiers() & Qt::ControlModifier) return ShowPage(PageCount() - 1);
-            break;
-        default:
-            break;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 std::optional<PagePlan> PreviewWindow::FreshPlan() {

@@ -44,7 +44,6 @@ class PreviewWindow : public QDialog {
     void SaveAsPdf();
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

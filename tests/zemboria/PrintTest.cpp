@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -112,6 +113,17 @@ TEST_F(PrintTest, ThePreviewPaintsOnlyThePagesShown) {
         EXPECT_EQ(preview.CurrentPage(), 7);
         EXPECT_LE(preview.PaintedPages() - first, 2);
         preview.SetZoom(2.0);
+        EXPECT_EQ(preview.CurrentPage(), 7);
+        // The paging keys, with the focus on the page's scroll area.
+        QWidget* focus = preview.findChild<QScrollArea*>();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_PageUp);
+        EXPECT_EQ(preview.CurrentPage(), 6);
+        QTest::keyClick(focus, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(preview.CurrentPage(), 0);
+        QTest::keyClick(focus, Qt::Key_PageDown);
+        EXPECT_EQ(preview.CurrentPage(), 1);
+        QTest::keyClick(focus, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(preview.CurrentPage(), 7);
     });
 }
