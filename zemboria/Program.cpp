@@ -4,10 +4,16 @@
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
 #include "forms/Guard.h"
 #include "store/Unit2.h"
 
 Program::~Program() {
+    QRFrm3.reset();
+    QRFrm2.reset();
+    QRFrm1.reset();
     Form4.reset();
     AboutBox.reset();
     Detail.reset();
@@ -28,5 +34,9 @@ std::unique_ptr<Program> StartUp(const zemboria::ProgramFiles& files, forms::Dia
     program->Form1->SetAboutBox(*program->AboutBox);
     program->Form4 = std::make_unique<TForm4>(dialogs, program->Form1.get());
     program->Form1->SetForm4(*program->Form4);
+    program->QRFrm1 = std::make_unique<TQRFrm1>(program->dmZB->cdsZB);
+    program->QRFrm2 = std::make_unique<TQRFrm2>(program->dmZB->cdsZB);
+    program->QRFrm3 = std::make_unique<TQRFrm3>(program->dmZB->cdsZB);
+    program->Form1->SetReports(*program->QRFrm1, *program->QRFrm2, *program->QRFrm3);
     return program;
 }

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QThread>
 #include <QUrl>
 
@@ -14,10 +15,14 @@
 #include "FileProgress.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
 #include "profile/ProfileFile.h"
+#include "report/PreviewWindow.h"
 #include "store/Unit2.h"
 
 namespace {
@@ -53,7 +58,7 @@ QString FromLocal(const std::string& text) {
 }  // namespace
 
 TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
-    : files_(std::move(files)), dialogs_(dialogs) {
+    : files_(std::move(files)), dialogs_(dialogs), printer_(std::make_unique<QPrinter>()) {
     Q_INIT_RESOURCE(zemboria);
     SubstituteDialogFont();
     ui.setupUi(this);
@@ -132,6 +137,7 @@ void TForm1::ConnectHandlers() {
                           [this] { Oprograme1Click(); });
     forms::ConnectGuarded(ui.Pomoc2, &QAction::triggered, this, dialogs_,
                           [this] { Pomoc2Click(); });
+    ConnectPrintHandlers();
 }
 
 void TForm1::Attach(TdmZB& dmZB) {
@@ -336,4 +342,45 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             forms::Guard(dialogs_, [this] { Majluj(); });
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// Printing.
+
+void TForm1::ConnectPrintHandlers() {
+    forms::ConnectGuarded(ui.T1, &QAction::triggered, this, dialogs_, [this] { TlacLenKluce(); });
+    forms::ConnectGuarded(ui.Tiskdatabzebezobrzk1, &QAction::triggered, this, dialogs_,
+                          [this] { TlacBezObr(); });
+    forms::ConnectGuarded(ui.Tisksobrzky1, &QAction::triggered, this, dialogs_,
+                          [this] { TlacAjObr(); });
+    forms::ConnectGuarded(ui.Nastavenietlaiarne1, &QAction::triggered, this, dialogs_,
+                          [this] { Nastavenietlaiarne1Click(); });
+}
+
+void TForm1::SetReports(TQRFrm1& qrFrm1, TQRFrm2& qrFrm2, TQRFrm3& qrFrm3) {
+    qrFrm1_ = &qrFrm1;
+    qrFrm2_ = &qrFrm2;
+    qrFrm3_ = &qrFrm3;
+}
+
+void TForm1::PreviewReport(report::Report& report) {
+    report::Preview(report, this, dialogs_, *printer_);
+}
+
+void TForm1::TlacLenKluce() {
+    qrFrm2_->QuickRep1.title = QStringLiteral("Seznam klíčů databáze ") + DataFile;
+    PreviewReport(qrFrm2_->QuickRep1);
+}
+
+void TForm1::TlacBezObr() {
+    qrFrm3_->QuickRep1.title = QStringLiteral("Databáze ") + DataFile;
+    PreviewReport(qrFrm3_->QuickRep1);
+}
+
+void TForm1::TlacAjObr() {
+    PreviewReport(qrFrm1_->QuickRep1);
+}
+
+// The choice made here is the printer the reports print on (they keep their own paper).
+void TForm1::Nastavenietlaiarne1Click() {
+    dialogs_.PrinterSetup(this, *printer_);
 }

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 #include "ProgramFiles.h"
 #include "forms/FileDialog.h"
@@ -16,8 +17,15 @@ class TdmZB;
 class TDetail;
 class TAboutBox;
 class TForm4;
+class QPrinter;
+class TQRFrm1;
+class TQRFrm2;
+class TQRFrm3;
 namespace controls {
 struct FindFlags;
+}
+namespace report {
+class Report;
 }
 namespace forms {
 class Dialogs;
@@ -39,6 +47,10 @@ class TForm1 : public QMainWindow {
     // The About box and the help window that the "&Pomoc" menu shows.
     void SetAboutBox(TAboutBox& aboutBox) { aboutBox_ = &aboutBox; }
     void SetForm4(TForm4& form4) { form4_ = &form4; }
+    // The report forms that the print commands preview.
+    void SetReports(TQRFrm1& qrFrm1, TQRFrm2& qrFrm2, TQRFrm3& qrFrm3);
+    // The application's printer: printer setup edits it and the reports print on it.
+    QPrinter& Printer() const { return *printer_; }
 
     void TlacitkaPrever();
     void Pridaj_zaznam();
@@ -105,6 +117,8 @@ class TForm1 : public QMainWindow {
     void SaveCollection(const QString& fileName);
     void SetUpSearch();
     bool SelectNextInView(const QString& what, controls::FindFlags flags);
+    void ConnectPrintHandlers();
+    void PreviewReport(report::Report& report);
     template <class Step>
     void EditInDetail(Step firstStep);
 
@@ -118,4 +132,8 @@ class TForm1 : public QMainWindow {
     FileProgress* progress_ = nullptr;
     // The banner's contact address, from the settings file.
     QString contactAddress_;
+    std::unique_ptr<QPrinter> printer_;
+    TQRFrm1* qrFrm1_ = nullptr;
+    TQRFrm2* qrFrm2_ = nullptr;
+    TQRFrm3* qrFrm3_ = nullptr;
 };

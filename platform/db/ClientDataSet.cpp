@@ -261,6 +261,20 @@ void ClientDataSet::RemoveSource(DataSource* source) {
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
 }
 
+void ClientDataSet::ShowScroll() {
+    if (controlsDisabled_ > 0) {
+        scrollHidden_ = true;
+        return;
+    }
+    ForEachLink([](DataLink& link) { link.DataSetScrolled(); });
+}
+
+void ClientDataSet::EnableControls() {
+    if (controlsDisabled_ == 0 || --controlsDisabled_ > 0 || !scrollHidden_) return;
+    scrollHidden_ = false;
+    ShowScroll();
+}
+
 void ClientDataSet::UpdateLinks() {
     ForEachLink([](DataLink& link) { link.UpdateRecord(); });
 }
@@ -624,7 +638,7 @@ void ClientDataSet::Next() {
         ++current_;
     else
         eof_ = true;
-    ForEachLink([](DataLink& link) { link.DataSetScrolled(); });
+    ShowScroll();
     NotifyAfterScroll();
 }
 
@@ -638,7 +652,7 @@ void ClientDataSet::MoveTo(int64_t position) {
     }
     current_ = std::clamp<int64_t>(position, 0, count - 1);
     eof_ = false;
-    ForEachLink([](DataLink& link) { link.DataSetScrolled(); });
+    ShowScroll();
     NotifyAfterScroll();
 }
 

@@ -136,6 +136,14 @@ class ClientDataSet {
     // Moves to the first record (MoveTo(0)); with an empty collection only Eof is set.
     void First();
 
+    // While disabled (calls nest), moves of the current record are not shown to the attached
+    // links; enabling again shows them the current record once if it moved meanwhile. Other
+    // changes reach the links as always, and so does the after-scroll notification. For walks
+    // over many records (reports) that the windows follow only now and then.
+    void DisableControls() { ++controlsDisabled_; }
+    void EnableControls();
+    bool ControlsDisabled() const { return controlsDisabled_ > 0; }
+
     void SetAfterScroll(std::function<void(ClientDataSet&)> handler) {
         afterScroll_ = std::move(handler);
     }
@@ -171,6 +179,7 @@ class ClientDataSet {
     template <class F>
     void ForEachLink(F&& f);
     void UpdateLinks();
+    void ShowScroll();
     [[noreturn]] void ThrowEngine(midas::Result r, const char* message) const;
     DbError Prefixed(ErrorCode code, std::string_view text) const;
 
@@ -196,6 +205,8 @@ class ClientDataSet {
     bool eof_ = true;
     std::unique_ptr<Buffer> buffer_;
     std::string unreadableFile_;  // the last file whose content failed to open
+    int controlsDisabled_ = 0;
+    bool scrollHidden_ = false;  // the current record moved while controls were disabled
 };
 
 }  // namespace db

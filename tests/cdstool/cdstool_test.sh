@@ -1,8 +1,9 @@
 #!/bin/bash
 # Runs cdstool the way a user would and checks outputs, files and exit statuses.
-# Usage: cdstool_test.sh PATH/TO/cdstool
+# Usage: cdstool_test.sh PATH/TO/cdstool [noreports]
 set -u
 CDSTOOL=$(realpath "${1:?path to cdstool}")
+REPORTS=${2:-reports}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # A private registry: the engine registers itself there, never in the user's.
@@ -120,6 +121,43 @@ expect 2 keys
 contains "$err" "usage: cdstool" "usage text"
 expect 0 --help
 contains "$out" "convert IN OUT" "help"
+
+# report: the editor's layouts as PDF files, read back with pdftotext (poppler-utils)
+if [ "$REPORTS" = reports ]; then
+    expect 0 new rep.cds
+    expect 0 add rep.cds "Gama"
+    expect 0 add rep.cds "Alfa" --rtf desc.rtf
+    expect 0 add rep.cds "Beta" --picture pixel.bmp
+    expect 0 report "$WORK/rep.cds" keys keys.pdf
+    text=$(pdftotext -layout keys.pdf -)
+    contains "$text" "Seznam klíčů databáze rep.cds" "keys report title without the folder"
+    contains "$text" "Strana :1" "keys report page number"
+    [[ "$text" =~ 1\ +Alfa.*2\ +Beta.*3\ +Gama ]] || fail "keys report lines: [$text]"
+    contains "$(pdfinfo keys.pdf)" "(A4)" "keys report paper"
+    expect 0 report rep.cds entries entries.pdf
+    text=$(pdftotext -layout entries.pdf -)
+    contains "$text" "Databáze rep.cds" "entries report title"
+    contains "$text" "První tučný text" "entries report description"
+    contains "$text" "Strana : 1" "entries report page number"
+    expect 0 report rep.cds pictures pictures.pdf
+    text=$(pdftotext -layout pictures.pdf -)
+    contains "$text" "Beta" "pictures report key"
+    [[ "$text" != *Strana* ]] || fail "pictures report: a one-page report has no footer"
+    # No page: no file, a message, exit 1.
+    expect 0 new none.cds
+    expect 1 report none.cds pictures none.pdf
+    contains "$err" "no page" "pictures report of an empty collection"
+    [ ! -e none.pdf ] || fail "a report without pages wrote a file"
+    expect 0 report none.cds keys none.pdf
+    contains "$(pdftotext none.pdf -)" "Strana :1" "keys report of an empty collection"
+    expect 1 report rep.cds keys "$WORK/no/such/folder/x.pdf"
+    contains "$err" "Cannot create file" "report into a missing folder"
+    expect 1 report missing.cds keys x.pdf
+    same "$err" "Cannot open file missing.cds" "report of a missing file"
+    [ ! -e x.pdf ] || fail "a failed report wrote a file"
+    expect 2 report rep.cds summary x.pdf
+    expect 2 report rep.cds keys
+fi
 
 [ "$failures" = 0 ] && echo "cdstool: all cases passed"
 exit $((failures > 0))

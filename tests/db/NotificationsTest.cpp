@@ -203,6 +203,38 @@ TEST_F(DbNotificationsTest, LinksFollowTheCurrentRecordAndWriteBeforeAPost) {
     EXPECT_FALSE(link.Edit());
 }
 
+TEST_F(DbNotificationsTest, DisabledControlsSeeMovesOnlyWhenEnabledAgain) {
+    auto store = OpenStore({"a", "b", "c"});
+    db::DataSource source(store.get());
+    KeyLink link;
+    link.SetDataSource(&source);
+    int afterScroll = 0;
+    store->SetAfterScroll([&](ClientDataSet&) { ++afterScroll; });
+
+    store->DisableControls();
+    store->DisableControls();
+    link.events.clear();
+    store->Next();
+    store->Next();
+    EXPECT_TRUE(link.events.empty());
+    EXPECT_EQ(link.shown, "a");
+    EXPECT_EQ(afterScroll, 2);  // the store's own notification is not held back
+    store->EnableControls();
+    EXPECT_TRUE(link.events.empty());  // still disabled once
+    store->EnableControls();
+    EXPECT_EQ(link.events, std::vector<std::string>{"scrolled"});
+    EXPECT_EQ(link.shown, "c");
+
+    // Without a move in between, enabling shows nothing; other changes pass while disabled.
+    store->DisableControls();
+    link.events.clear();
+    store->EmptyDataSet();
+    EXPECT_EQ(link.events, std::vector<std::string>{"changed"});
+    store->EnableControls();
+    EXPECT_EQ(link.events, std::vector<std::string>{"changed"});
+    EXPECT_FALSE(store->ControlsDisabled());
+}
+
 TEST_F(DbNotificationsTest, SourcesAndLinksMayGoInAnyOrder) {
     auto store = OpenStore({"a"});
     auto link = std::make_unique<KeyLink>();

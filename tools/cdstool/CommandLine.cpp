@@ -20,6 +20,8 @@ const char* const kUsage =
     "                                   write the description (RTF or plain text) or the\n"
     "                                   picture (BMP) to standard output\n"
     "  convert IN OUT                   save IN as OUT (XML form when OUT ends in .xml)\n"
+    "  report FILE KIND OUT.pdf         write the report KIND (keys, entries or pictures)\n"
+    "                                   as a PDF file\n"
     "Keys and texts are UTF-8. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 namespace {
@@ -35,6 +37,7 @@ const std::map<std::string, Shape> kCommands = {
     {"add", {Command::Add, 2}},       {"set", {Command::Set, 2}},
     {"delete", {Command::Delete, 2}}, {"empty", {Command::Empty, 1}},
     {"get", {Command::Get, 2}},       {"convert", {Command::Convert, 2}},
+    {"report", {Command::Report, 3}},
 };
 
 bool Allows(Command command, const std::string& option) {
@@ -112,6 +115,17 @@ Request ParseCommandLine(const std::vector<std::string>& args) {
         throw UsageError("--picture and --no-picture exclude each other");
     request.file = positionals[0];
     if (positionals.size() > 1) request.target = positionals[1];
+    if (request.command == Command::Report) {
+        static const std::map<std::string, ReportKind> kKinds = {
+            {"keys", ReportKind::Keys},
+            {"entries", ReportKind::Entries},
+            {"pictures", ReportKind::Pictures}};
+        const auto kind = kKinds.find(request.target);
+        if (kind == kKinds.end())
+            throw UsageError("unknown report '" + request.target + "' (keys, entries or pictures)");
+        request.report = kind->second;
+        request.output = positionals[2];
+    }
     return request;
 }
 

@@ -14,7 +14,8 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, New, Info, Keys, Find, Add, Set, Delete, Empty, Get, Convert };
+enum class Command { Help, New, Info, Keys, Find, Add, Set, Delete, Empty, Get, Convert, Report };
+enum class ReportKind { Keys, Entries, Pictures };
 enum class GetWhat { Rtf, Picture, Text };
 
 struct Request {
@@ -26,6 +27,8 @@ struct Request {
     std::optional<std::string> pictureFile;  // add/set --picture
     bool noPicture = false;                  // set --no-picture
     GetWhat get = GetWhat::Rtf;
+    ReportKind report = ReportKind::Keys;  // report KIND
+    std::string output;                    // report OUT.pdf
 };
 
 Request ParseCommandLine(const std::vector<std::string>& args);  // without the program name

@@ -11,6 +11,9 @@
 #ifdef ZB_HAVE_RICHTEXT
 #include "richtext/PlainText.h"
 #endif
+#ifdef ZB_HAVE_REPORTS
+#include "ReportCommand.h"
+#endif
 
 namespace cdstool {
 namespace {
@@ -216,6 +219,12 @@ int Run(const Request& request, db::EngineLoader& engine, std::ostream& out, std
                 return Get(engine, request, out);
             case Command::Convert:
                 return Convert(engine, request);
+            case Command::Report:
+#ifdef ZB_HAVE_REPORTS
+                return WriteReport(*Load(engine, request.file), request, err);
+#else
+                throw Failure("this build of cdstool has no reports");
+#endif
         }
     } catch (const Failure& e) {
         err << "cdstool: " << e.what() << "\n";

@@ -1,0 +1,165 @@
+// The report engine over a large collection: the layout passes of the keys and the entries
+// report, a PDF of the keys report, and the paint of a first page as the preview shows it.
+//
+//   zb_bench_report [--entries N | --collection FILE] [--out FILE]
+//
+// Without --collection, N entries of the bench data (default 100 000) are posted into the store
+// first. Prints one Markdown table; --out appends it to FILE.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "Unit6Layout.h"
+#include "Unit7Layout.h"
+#include "data/Entries.h"
+#include "report/LayoutPass.h"
+#include "report/PagePainter.h"
+#include "report/PdfOutput.h"
+#include "sides/StoreSide.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timing {
+    double seconds;     // wall clock, which the targets judge
+    double cpuSeconds;  // this process's processor time: the figure a busy machine distorts less
+};
+
+double CpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+Timing Seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    const double cpuStart = CpuNow();
+    work();
+    return {std::chrono::duration<double>(Clock::now() - start).count(), CpuNow() - cpuStart};
+}
+
+struct Row {
+    std::string what;
+    Timing time;
+    double target;  // 0: none
+    std::string detail;
+};
+
+std::string Table(const std::vector<Row>& rows, int64_t records) {
+    std::ostringstream out;
+    out << "| measurement (" << records
+        << " entries) | time | processor time | target | result | detail |\n"
+        << "| --- | ---: | ---: | ---: | --- | --- |\n";
+    for (const Row& row : rows) {
+        const std::string result = row.target <= 0                  ? "-"
+                                   : row.time.seconds <= row.target ? "met"
+                                                                    : "MISSED";
+        out << "| " << row.what << " | " << std::fixed << std::setprecision(2) << row.time.seconds
+            << " s | " << row.time.cpuSeconds << " s | "
+            << (row.target > 0 ? "<= " + std::to_string(int(row.target)) + " s" : "-") << " | "
+            << result << " | " << row.detail << " |\n";
+    }
+    return out.str();
+}
+
+int Run(int argc, char** argv) {
+    size_t entries = 100000;
+    std::string collection;
+    std::string outFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--entries" && i + 1 < argc) {
+            entries = std::stoul(argv[++i]);
+        } else if (arg == "--collection" && i + 1 < argc) {
+            collection = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            outFile = argv[++i];
+        } else {
+            std::cerr << "usage: zb_bench_report [--entries N | --collection FILE] [--out FILE]\n";
+            return 2;
+        }
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) throw std::runtime_error("no scratch folder");
+    bench::StoreSide side(scratch.filePath("registry").toStdString());
+    if (!collection.empty()) {
+        side.load(collection);
+    } else {
+        side.openEmpty();
+        std::cerr << "posting " << entries << " entries...\n";
+        for (const bench::Entry& entry : bench::generateEntries(entries)) side.post(entry);
+    }
+    db::ClientDataSet& store = side.store();
+    const int64_t records = store.RecordCount();
+
+    std::vector<Row> rows;
+    KeysReportLayout keys(store);
+    keys.QuickRep1.title = QStringLiteral("Seznam klíčů databáze bench.cds");
+    report::PagePlan keysPlan;
+    rows.push_back({"layout pass, keys report",
+                    Seconds([&] { keysPlan = *report::LayOut(keys.QuickRep1); }), 3,
+                    std::to_string(keysPlan.pages.size()) + " pages"});
+
+    const QString pdf = scratch.filePath("keys.pdf");
+    rows.push_back(
+        {"PDF of the keys report (layout pass and writing)",
+         Seconds([&] { report::WritePdf(keys.QuickRep1, *report::LayOut(keys.QuickRep1), pdf); }),
+         10, std::to_string(std::filesystem::file_size(pdf.toStdString()) / 1024) + " KiB"});
+
+    EntriesReportLayout entriesReport(store);
+    entriesReport.QuickRep1.title = QStringLiteral("Databáze bench.cds");
+    report::PagePlan entriesPlan;
+    rows.push_back({"layout pass, entries report",
+                    Seconds([&] { entriesPlan = *report::LayOut(entriesReport.QuickRep1); }), 30,
+                    std::to_string(entriesPlan.pages.size()) + " pages"});
+
+    // The preview paints the page it shows, at 100 % on a 96 dpi screen.
+    const double pxPerMm = 96 / 25.4;
+    QImage page(int(210 * pxPerMm), int(297 * pxPerMm), QImage::Format_RGB32);
+    const int middle = static_cast<int>(entriesPlan.pages.size() / 2);
+    rows.push_back({"first page of the entries report in the preview", Seconds([&] {
+                        QPainter painter(&page);
+                        report::PaintPage(entriesReport.QuickRep1, entriesPlan, 0, painter,
+                                          pxPerMm);
+                    }),
+                    1, "page 1"});
+    rows.push_back({"a page from the middle of the entries report", Seconds([&] {
+                        QPainter painter(&page);
+                        report::PaintPage(entriesReport.QuickRep1, entriesPlan, middle, painter,
+                                          pxPerMm);
+                    }),
+                    1, "page " + std::to_string(middle + 1)});
+
+    const std::string table = Table(rows, records);
+    std::cout << table;
+    if (!outFile.empty()) {
+        std::ofstream out(outFile, std::ios::app);
+        out << "\n" << table;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        int qtArgc = 1;
+        QGuiApplication app(qtArgc, argv);
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "zb_bench_report: " << e.what() << "\n";
+        return 1;
+    }
+}

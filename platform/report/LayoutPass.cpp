@@ -1,0 +1,197 @@
+#include "report/LayoutPass.h"
+
+#include <algorithm>
+
+#include "db/ClientDataSet.h"
+#include "report/RichTextLayout.h"
+
+namespace report {
+
+namespace {
+
+// Below this, two lengths in millimetres are the same.
+constexpr double kEpsilonMm = 1e-6;
+
+// A band placed for no record: a page header or footer.
+PlacedBand Unbound(const Band& band) {
+    PlacedBand placed;
+    placed.band = &band;
+    return placed;
+}
+
+class Planner {
+  public:
+    explicit Planner(Report& report) : report_(report), page_(report.page) {
+        if (const Band* footer = report.PageFooter(); footer && footer->Enabled())
+            footerHeight_ = footer->HeightMm();
+        footerTop_ = page_.heightMm - page_.bottomMm - footerHeight_;
+        plan_.title = report.title;
+    }
+
+    void PlaceRecord(int64_t record, int64_t detailNumber) {
+        Band* detail = report_.Detail();
+        if (!detail) return;
+        PlaceWithEvent(*detail, record, detailNumber);
+        for (Band* child = detail->Child(); child; child = child->Child())
+            PlaceWithEvent(*child, record, detailNumber);
+    }
+
+    void PlaceEmptyDetail() {
+        if (Band* detail = report_.Detail(); detail && detail->Enabled())
+            Place(*detail, -1, 0, nullptr);
+    }
+
+    PagePlan Finish() {
+        if (!plan_.pages.empty() && report_.options.lastPageFooter) PlaceFooter();
+        return std::move(plan_);
+    }
+
+  private:
+    void PlaceWithEvent(Band& band, int64_t record, int64_t detailNumber) {
+        const bool printed = band.Enabled();
+        if (printed) Place(band, record, detailNumber, CurrentText(band));
+        band.RunAfterPrint(printed);
+    }
+
+    // The current record's value of the band's growing element, laid out; nullptr without one.
+    std::unique_ptr<RichTextLayout> CurrentText(const Band& band) {
+        const Element* growing = band.GrowingElement();
+        if (!growing) return nullptr;
+        const db::Field& field = report_.DataSet().FieldByName(growing->field);
+        return std::make_unique<RichTextLayout>(
+            field.AsString(), growing->font.value_or(report_.baseFont), growing->widthMm);
+    }
+
+    void Place(const Band& band, int64_t record, int64_t detailNumber,
+               const std::unique_ptr<RichTextLayout>& text) {
+        if (plan_.pages.empty()) NewPage();
+        const Element* growing = band.GrowingElement();
+        double full = band.HeightMm();
+        if (growing && text) full += std::max(0.0, text->HeightMm() - growing->heightMm);
+
+        PlacedBand placed;
+        placed.band = &band;
+        placed.record = record;
+        placed.detailNumber = detailNumber;
+        if (full <= Room() + kEpsilonMm) {
+            Put(placed, full);
+            return;
+        }
+        if (!growing || !text) {
+            // Taller than any page's body: printed where it stands; else on the next page.
+            if (full <= BodyHeight() + kEpsilonMm) NewPage();
+            Put(placed, full);
+            return;
+        }
+        // A growing band needs room for its minimum height here; its text may continue.
+        if (band.HeightMm() > Room() + kEpsilonMm && !AtBodyTop()) NewPage();
+        if (full <= Room() + kEpsilonMm) {
+            Put(placed, full);
+            return;
+        }
+        PlaceSplit(placed, *growing, *text);
+    }
+
+    // A band with growing text that does not fit: its first piece fills the room left, the text
+    // continues from the top of the following pages.
+    void PlaceSplit(PlacedBand placed, const Element& growing, const RichTextLayout& text) {
+        const double below =
+            std::max(0.0, placed.band->HeightMm() - growing.topMm - growing.heightMm);
+        double from = 0;
+        double cut = text.BreakAtOrBefore(Room() - growing.topMm);
+        if (cut <= from) {
+            // Not even one line fits here.
+            if (!AtBodyTop()) NewPage();
+            cut = text.BreakAtOrBefore(Room() - growing.topMm);
+            if (cut <= from) cut = std::min(text.HeightMm(), Room() - growing.topMm);
+        }
+        placed.textFromMm = 0;
+        placed.textToMm = cut;
+        Put(placed, Room());
+        from = cut;
+        while (from < text.HeightMm() - kEpsilonMm) {
+            NewPage();
+            PlacedBand piece = placed;
+            piece.continuation = true;
+            piece.textFromMm = from;
+            const double rest = text.HeightMm() - from;
+            if (rest + below <= Room() + kEpsilonMm) {
+                piece.textToMm = -1;
+                Put(piece, rest + below);
+                return;
+            }
+            double next = text.BreakAtOrBefore(from + Room());
+            if (next <= from + kEpsilonMm) next = from + Room();  // one line taller than a page
+            piece.textToMm = next;
+            Put(piece, Room());
+            from = next;
+        }
+    }
+
+    void Put(PlacedBand placed, double height) {
+        placed.topMm = y_;
+        placed.heightMm = height;
+        placed.placedAt = QDateTime::currentDateTime();
+        plan_.pages.back().bands.push_back(placed);
+        y_ += height;
+    }
+
+    void NewPage() {
+        if (!plan_.pages.empty()) PlaceFooter();
+        PlannedPage page;
+        page.number = static_cast<int>(plan_.pages.size()) + 1;
+        plan_.pages.push_back(std::move(page));
+        y_ = page_.topMm;
+        const Band* header = report_.PageHeader();
+        if (header && header->Enabled() &&
+            (plan_.pages.size() > 1 || report_.options.firstPageHeader)) {
+            Put(Unbound(*header), header->HeightMm());
+        }
+        bodyTop_ = y_;
+    }
+
+    void PlaceFooter() {
+        const Band* footer = report_.PageFooter();
+        if (!footer || !footer->Enabled()) return;
+        const double saved = y_;
+        y_ = footerTop_;
+        Put(Unbound(*footer), footer->HeightMm());
+        y_ = saved;
+    }
+
+    double Room() const { return footerTop_ - y_; }
+    double BodyHeight() const { return footerTop_ - bodyTop_; }
+    bool AtBodyTop() const { return y_ <= bodyTop_ + kEpsilonMm; }
+
+    Report& report_;
+    const PageSettings& page_;
+    QTextDocument document_;  // reused for every record's text
+    PagePlan plan_;
+    double footerHeight_ = 0;
+    double footerTop_ = 0;
+    double bodyTop_ = 0;
+    double y_ = 0;
+};
+
+}  // namespace
+
+std::optional<PagePlan> LayOut(Report& report, const Progress& progress) {
+    db::ClientDataSet& store = report.DataSet();
+    Planner planner(report);
+    store.First();
+    const int64_t total = store.RecordCount();
+    if (total == 0 || store.Eof()) {
+        if (report.options.printIfEmpty) planner.PlaceEmptyDetail();
+        return planner.Finish();
+    }
+    int64_t number = 0;
+    while (!store.Eof()) {
+        ++number;
+        planner.PlaceRecord(store.RecNo(), number);
+        store.Next();
+        if (progress && !progress(number, total)) return std::nullopt;
+    }
+    return planner.Finish();
+}
+
+}  // namespace report

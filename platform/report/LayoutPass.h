@@ -1,0 +1,34 @@
+// The layout pass: walks the report's store from its first record to its end and plans the pages.
+//
+// Each move is the store's own (First, then Next until Eof), so a pending edit is resolved first
+// and every move sends the store's after-scroll notification; the cursor is left on the last
+// record with Eof set. After a detail or child band was placed or passed over, the band's
+// after-print event runs with the cursor still on the record.
+//
+// Page rules: a page begins with the page header (on page 1 only with options.firstPageHeader);
+// a band that does not fit above the page footer goes to the next page, except a band taller than
+// the whole body, which is placed where it stands; a growing rich text continues across pages,
+// split at a line's bottom; the page footer sits directly above the bottom margin, on the last
+// page only with options.lastPageFooter. An empty store gives one page with the header, the detail
+// band with empty values and the footer when options.printIfEmpty, else no page.
+//
+// Store errors pass to the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "report/PagePlan.h"
+#include "report/Report.h"
+
+namespace report {
+
+// Called between records with the records walked so far and the store's record count; returns
+// false to stop the pass.
+using Progress = std::function<bool(int64_t done, int64_t total)>;
+
+// The plan of `report`'s pages, or nullopt when `progress` stopped the pass.
+std::optional<PagePlan> LayOut(Report& report, const Progress& progress = {});
+
+}  // namespace report

@@ -1,0 +1,20 @@
+// The paint pass: draws one page of a plan. The preview, the printer and PDF all draw through it.
+#pragma once
+
+#include "report/PagePlan.h"
+#include "report/Report.h"
+
+class QPainter;
+
+namespace report {
+
+// Draws page `index` of `plan` with `painter`, whose origin is the paper's top-left corner, at
+// `pxPerMm` device pixels a millimetre. Values are read from the report's store by position, so
+// the store must hold the records the plan was made from; the cursor does not move.
+void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
+               double pxPerMm);
+
+// The screen resolution at which a picture's pixels are taken for its natural size.
+double PictureDpi();
+
+}  // namespace report

@@ -1,0 +1,231 @@
+#include "report/PreviewWindow.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+#include <stdexcept>
+
+#include "forms/Dialogs.h"
+#include "forms/Guard.h"
+#include "report/PagePainter.h"
+#include "report/PdfOutput.h"
+#include "report/Walk.h"
+
+namespace report {
+
+namespace {
+constexpr double kMmPerInch = 25.4;
+constexpr int kPageMarginPx = 12;
+}  // namespace
+
+// The current page at the current zoom, painted straight from the plan.
+class PageView : public QWidget {
+  public:
+    PageView(const Report& report, const PagePlan& plan) : report_(report), plan_(plan) {
+        setAutoFillBackground(false);
+    }
+
+    void Show(int index, double pxPerMm) {
+        index_ = index;
+        pxPerMm_ = pxPerMm;
+        setFixedSize(static_cast<int>(report_.page.widthMm * pxPerMm_ + 0.5),
+                     static_cast<int>(report_.page.heightMm * pxPerMm_ + 0.5));
+        update();
+    }
+    int painted = 0;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        if (index_ < 0 || index_ >= static_cast<int>(plan_.pages.size())) return;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PaintPage(report_, plan_, index_, painter, pxPerMm_);
+        ++painted;
+    }
+
+  private:
+    const Report& report_;
+    const PagePlan& plan_;
+    int index_ = -1;
+    double pxPerMm_ = 1;
+};
+
+PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dialogs,
+                             QPrinter& printer, QWidget* parent)
+    : QDialog(parent),
+      report_(report),
+      plan_(std::move(plan)),
+      dialogs_(dialogs),
+      printer_(printer) {
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(report.title);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    resize(800, 900);
+
+    auto* bar = new QHBoxLayout;
+    auto button = [&](const QString& text, const QString& tip, auto handler) {
+        auto* b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        forms::ConnectGuarded(b, &QToolButton::clicked, this, dialogs_, handler);
+        bar->addWidget(b);
+        return b;
+    };
+    first_ = button(QStringLiteral("|<"), QStringLiteral("První stránka"), [this] { ShowPage(0); });
+    previous_ = button(QStringLiteral("<"), QStringLiteral("Předchozí stránka"),
+                       [this] { ShowPage(current_ - 1); });
+    pageLabel_ = new QLabel(this);
+    bar->addWidget(pageLabel_);
+    next_ = button(QStringLiteral(">"), QStringLiteral("Další stránka"),
+                   [this] { ShowPage(current_ + 1); });
+    last_ = button(QStringLiteral(">|"), QStringLiteral("Poslední stránka"),
+                   [this] { ShowPage(PageCount() - 1); });
+    zoomBox_ = new QComboBox(this);
+    zoomBox_->addItem(QStringLiteral("Na šířku"), 0.0);
+    for (int percent : {50, 75, 100, 150, 200})
+        zoomBox_->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
+    zoomBox_->setToolTip(QStringLiteral("Zvětšení"));
+    connect(zoomBox_, &QComboBox::activated, this,
+            [this](int index) { SetZoom(zoomBox_->itemData(index).toDouble()); });
+    bar->addWidget(zoomBox_);
+    bar->addStretch();
+    button(QStringLiteral("Tisk..."), QStringLiteral("Vytiskne sestavu"), [this] {
+        Print();
+    })->setObjectName(QStringLiteral("PrintButton"));
+    button(QStringLiteral("Uložit jako PDF..."), QStringLiteral("Uloží sestavu do souboru PDF"),
+           [this] { SaveAsPdf(); })
+        ->setObjectName(QStringLiteral("PdfButton"));
+    button(QStringLiteral("Zavřít"), QStringLiteral("Zavře náhled"), [this] {
+        accept();
+    })->setObjectName(QStringLiteral("CloseButton"));
+
+    view_ = new PageView(report_, plan_);
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    scroll_->setWidget(view_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll_, 1);
+    scroll_->viewport()->installEventFilter(this);
+    // Paging keys work wherever the focus is in the window, also over the scrolled page.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence(Qt::Key_PageDown), [this] { ShowPage(current_ + 1); }},
+        {QKeySequence(Qt::Key_PageUp), [this] { ShowPage(current_ - 1); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { ShowPage(0); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { ShowPage(PageCount() - 1); }},
+    };
+    for (const auto& [sequence, action] : keys)
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, action);
+    ShowPage(0);
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+int PreviewWindow::PaintedPages() const {
+    return view_->painted;
+}
+
+void PreviewWindow::ShowPage(int index) {
+    current_ = std::clamp(index, 0, std::max(0, PageCount() - 1));
+    ApplyZoom();
+    UpdateControls();
+}
+
+void PreviewWindow::SetZoom(double zoom) {
+    zoom_ = zoom;
+    ApplyZoom();
+}
+
+void PreviewWindow::ApplyZoom() {
+    const double screenPxPerMm = logicalDpiX() / kMmPerInch;
+    double pxPerMm = zoom_ * screenPxPerMm;
+    if (zoom_ <= 0) {
+        const int room = scroll_->viewport()->width() - 2 * kPageMarginPx;
+        pxPerMm = std::max(1.0, room / report_.page.widthMm);
+    }
+    view_->Show(current_, pxPerMm);
+}
+
+void PreviewWindow::UpdateControls() {
+    pageLabel_->setText(PageCount() == 0
+                            ? QStringLiteral("Žádná stránka")
+                            : QStringLiteral("Strana %1 z %2").arg(current_ + 1).arg(PageCount()));
+    first_->setEnabled(current_ > 0);
+    previous_->setEnabled(current_ > 0);
+    next_->setEnabled(current_ + 1 < PageCount());
+    last_->setEnabled(current_ + 1 < PageCount());
+}
+
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Fitting the width follows the room the page has, once the layout has given it.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoom_ <= 0)
+        ApplyZoom();
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<PagePlan> PreviewWindow::FreshPlan() {
+    return LayOutWithProgress(report_, this);
+}
+
+void PreviewWindow::Print() {
+    if (!dialogs_.PrinterSetup(this, printer_)) return;
+    const auto plan = FreshPlan();
+    if (!plan || plan->pages.empty()) return;
+    PrintPlan(report_, *plan, printer_);
+}
+
+void PreviewWindow::SaveAsPdf() {
+    forms::FileRequest request;
+    request.caption = QStringLiteral("Uložit jako PDF");
+    request.fileName = report_.title;
+    request.filter = QStringLiteral("PDF|*.pdf");
+    request.defaultExt = QStringLiteral("pdf");
+    const auto name = dialogs_.SaveFileName(this, request);
+    if (!name) return;
+    const auto plan = FreshPlan();
+    if (!plan || plan->pages.empty()) return;
+    WritePdf(report_, *plan, *name);
+}
+
+void PrintPlan(const Report& report, const PagePlan& plan, QPrinter& printer) {
+    printer.setDocName(plan.title);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(report.page.widthMm, report.page.heightMm), QPageSize::Millimeter),
+        QPageLayout::Portrait, QMarginsF()));
+    printer.setPaperSource(report.page.paperSource == PaperSource::FirstTray ? QPrinter::Upper
+                                                                             : QPrinter::Auto);
+    printer.setCopyCount(1);
+    printer.setDuplex(QPrinter::DuplexNone);
+    printer.setPrintRange(QPrinter::AllPages);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("Cannot print on " + printer.printerName().toStdString());
+    const double pxPerMm = printer.resolution() / kMmPerInch;
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) throw std::runtime_error("Printing failed");
+        PaintPage(report, plan, static_cast<int>(i), painter, pxPerMm);
+    }
+    if (!painter.end()) throw std::runtime_error("Printing failed");
+}
+
+void Preview(Report& report, QWidget* owner, forms::Dialogs& dialogs, QPrinter& printer) {
+    auto plan = LayOutWithProgress(report, owner);
+    if (!plan) return;
+    PreviewWindow window(report, std::move(*plan), dialogs, printer, owner);
+    window.exec();
+}
+
+}  // namespace report

@@ -1,0 +1,85 @@
+#include "ReportFixture.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <filesystem>
+
+#include "db/Cp1250.h"
+#include "db/PictureValue.h"
+#include "report/Report.h"
+
+namespace {
+
+std::filesystem::path BinFolder() {
+    const QByteArray env = qgetenv("ZB_BIN_DIR");
+    return env.isEmpty() ? std::filesystem::path(ZB_TEST_BIN_DIR)
+                         : std::filesystem::path(env.toStdString());
+}
+
+std::string Cp1250(const QString& text) {
+    return db::cp1250::FromUtf8(text.toStdString()).value();
+}
+
+}  // namespace
+
+ReportTest::ReportTest()
+    : engine(registry.path().toStdString(), BinFolder()),
+      cdsZB(db::ClientDataSet::MakeBuiltIn(engine, "cdsZB")) {
+    cdsZB->Open();
+}
+
+void ReportTest::Add(const QString& key, const QString& text, bool withPicture) {
+    cdsZB->Append();
+    cdsZB->FieldByName("Kluce").SetAsString(Cp1250(key));
+    if (!text.isEmpty()) cdsZB->FieldByName("Pokecy").SetBytes(Rtf(text.split(u'\n')));
+    if (withPicture) cdsZB->FieldByName("Obrazky").SetBytes(PictureValue(40, 30));
+    cdsZB->Post();
+}
+
+QString ReportTest::CurrentKey() const {
+    return QString::fromStdString(db::cp1250::ToUtf8(cdsZB->FieldByName("Kluce").AsString()));
+}
+
+QStringList ReportTest::BandsOf(const report::PlannedPage& page) {
+    QStringList names;
+    for (const report::PlacedBand& placed : page.bands) {
+        QString name = QString::fromStdString(placed.band->Name());
+        const auto kind = placed.band->Kind();
+        if (kind == report::BandKind::Detail || kind == report::BandKind::Child)
+            name += placed.record < 0 ? QStringLiteral("#-")
+                                      : u'#' + QString::number(placed.record + 1);
+        names << name;
+    }
+    return names;
+}
+
+std::string Rtf(const QStringList& paragraphs) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0) rtf += "\\par ";
+        for (unsigned char c : Cp1250(paragraphs[i])) {
+            if (c >= 0x80) {
+                static const char* hex = "0123456789abcdef";
+                rtf += "\\'";
+                rtf += hex[c >> 4];
+                rtf += hex[c & 15];
+            } else if (c == '\\' || c == '{' || c == '}') {
+                rtf += '\\';
+                rtf += static_cast<char>(c);
+            } else {
+                rtf += static_cast<char>(c);
+            }
+        }
+    }
+    return rtf + "}";
+}
+
+std::string PictureValue(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return db::MakePictureValue(bytes.toStdString());
+}

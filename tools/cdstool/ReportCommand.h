@@ -1,0 +1,16 @@
+// cdstool report: one of the editor's reports over a loaded store, written as a PDF file through
+// the editor's layouts and paint pass, without a display.
+#pragma once
+
+#include <ostream>
+
+#include "CommandLine.h"
+#include "db/ClientDataSet.h"
+
+namespace cdstool {
+
+// Writes request.output; returns 0, or 1 with a message on `err` when the report has no page (no
+// file is written then). Store and file errors pass to the caller as exceptions.
+int WriteReport(db::ClientDataSet& store, const Request& request, std::ostream& err);
+
+}  // namespace cdstool

@@ -1,0 +1,16 @@
+#include "ReportElements.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace zemboria {
+
+report::Element DescriptionElement(std::string name, double left, double top) {
+    report::Element element = DataElement(std::move(name), report::ElementKind::DataRichText,
+                                          "Pokecy", left, top, 178.06, 8.73);
+    element.font = Arial(10);
+    element.background = QGuiApplication::palette().color(QPalette::Base);
+    return element;
+}
+
+}  // namespace zemboria

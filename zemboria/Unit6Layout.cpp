@@ -1,0 +1,48 @@
+#include "Unit6Layout.h"
+
+#include "ReportElements.h"
+
+using report::BandKind;
+using report::ElementKind;
+using zemboria::DataElement;
+using zemboria::ReportElement;
+
+namespace {
+
+report::Report& Configured(report::Report& report) {
+    report.page.leftMm = report.page.topMm = report.page.rightMm = report.page.bottomMm = 10.0;
+    report.page.paperSource = report::PaperSource::Automatic;
+    report.options = {.firstPageHeader = true, .lastPageFooter = true, .printIfEmpty = true};
+    return report;
+}
+
+report::Element Title() {
+    report::Element title =
+        ReportElement("QRSysData5", ElementKind::ReportTitle, 4.23, 2.12, 26.72, 5.29);
+    title.font = zemboria::Arial(13, true, true);
+    return title;
+}
+
+report::Element PageNumber() {
+    report::Element number =
+        ReportElement("QRSysData6", ElementKind::PageNumber, 162.98, 4.23, 24.34, 4.50);
+    number.text = QStringLiteral("Strana :");
+    return number;
+}
+
+}  // namespace
+
+KeysReportLayout::KeysReportLayout(db::ClientDataSet& cdsZB)
+    : QuickRep1(cdsZB),
+      PageHeaderBand1(
+          Configured(QuickRep1).AddBand("PageHeaderBand1", BandKind::PageHeader, 10.58)),
+      QRSysData5(PageHeaderBand1.Add(Title())),
+      QRSysData6(PageHeaderBand1.Add(PageNumber())),
+      DetailBand1(QuickRep1.AddBand("DetailBand1", BandKind::Detail, 5.03)),
+      QRSysData1(DetailBand1.Add(
+          ReportElement("QRSysData1", ElementKind::DetailNumber, 6.35, 0, 15.88, 4.50))),
+      QRDBText1(DetailBand1.Add(
+          DataElement("QRDBText1", ElementKind::DataText, "Kluce", 23.28, 0, 9.00, 4.50))),
+      PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 8.47)),
+      QRSysData4(PageFooterBand1.Add(
+          ReportElement("QRSysData4", ElementKind::DateTime, 167.22, 2.12, 17.99, 4.50))) {}

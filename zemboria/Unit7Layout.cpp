@@ -1,0 +1,62 @@
+#include "Unit7Layout.h"
+
+#include "ReportElements.h"
+
+using report::BandKind;
+using report::ElementKind;
+using zemboria::DataElement;
+using zemboria::ReportElement;
+
+namespace {
+
+report::Report& Configured(report::Report& report) {
+    report.page.leftMm = report.page.topMm = report.page.rightMm = report.page.bottomMm = 10.0;
+    report.page.paperSource = report::PaperSource::Automatic;
+    report.options = {.firstPageHeader = true, .lastPageFooter = true, .printIfEmpty = true};
+    return report;
+}
+
+report::Element Title() {
+    report::Element title =
+        ReportElement("QRSysData4", ElementKind::ReportTitle, 0, 2.12, 19.05, 4.50);
+    title.alignment = report::Alignment::CenterOnBand;
+    return title;
+}
+
+report::Element Number() {
+    report::Element number =
+        ReportElement("QRSysData3", ElementKind::DetailNumber, 0, 4.23, 15.88, 5.29);
+    number.font = zemboria::Arial(10);
+    return number;
+}
+
+report::Element Key() {
+    report::Element key =
+        DataElement("QRDBText1", ElementKind::DataText, "Kluce", 19.05, 4.23, 11.11, 5.29);
+    key.font = zemboria::Arial(13);
+    return key;
+}
+
+report::Element PageNumber() {
+    report::Element number =
+        ReportElement("QRSysData2", ElementKind::PageNumber, 162.98, 2.12, 25.40, 4.50);
+    number.text = QStringLiteral("Strana : ");
+    return number;
+}
+
+}  // namespace
+
+EntriesReportLayout::EntriesReportLayout(db::ClientDataSet& cdsZB)
+    : QuickRep1(cdsZB),
+      PageHeaderBand1(
+          Configured(QuickRep1).AddBand("PageHeaderBand1", BandKind::PageHeader, 10.58)),
+      QRSysData4(PageHeaderBand1.Add(Title())),
+      DetailBand1(QuickRep1.AddBand("DetailBand1", BandKind::Detail, 13.49)),
+      QRSysData3(DetailBand1.Add(Number())),
+      QRDBText1(DetailBand1.Add(Key())),
+      ChildBand1(QuickRep1.AddChild(DetailBand1, "ChildBand1", 14.82)),
+      QRDBRichText1(ChildBand1.Add(zemboria::DescriptionElement("QRDBRichText1", 8.47, 2.12))),
+      PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 8.47)),
+      QRSysData1(PageFooterBand1.Add(
+          ReportElement("QRSysData1", ElementKind::DateTime, 4.23, 2.12, 17.99, 4.50))),
+      QRSysData2(PageFooterBand1.Add(PageNumber())) {}
