@@ -118,6 +118,7 @@ std::u16string ListNumbers::Next(int override, int level) {
         const int value = counters.started[l] ? counters.value[l] : startOf(l);
         text += FormatNumber(value, list.levels[static_cast<std::size_t>(l)].style);
     }
+    if (text.size() > kMaxNumberLength) text.resize(kMaxNumberLength);
     if (format.follow == 0) text.push_back(u'\t');
     if (format.follow == 1) text.push_back(u' ');
     return text;
@@ -136,6 +137,7 @@ std::u16string ListNumbers::Next(const OldStyleNumbering& numbering, bool contin
         text += FormatNumber(oldStyle_[level], numbering.style);
     }
     text += numbering.after;
+    if (text.size() > kMaxNumberLength) text.resize(kMaxNumberLength);
     text.push_back(u'\t');
     return text;
 }

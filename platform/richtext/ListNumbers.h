@@ -31,6 +31,10 @@ std::u16string FormatNumber(int n, NumberStyle style);
 
 inline constexpr int kListLevels = 9;
 
+// A number, with the text around it, is cut to this length: a few bytes of RTF per paragraph must
+// not make pages of text.
+inline constexpr std::size_t kMaxNumberLength = 32;
+
 struct ListLevel {
     NumberStyle style = NumberStyle::Decimal;
     int startAt = 1;

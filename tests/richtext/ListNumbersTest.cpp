@@ -55,6 +55,21 @@ TEST(ListNumbers, CountsEachOverrideOnItsOwnAndRestartsDeeperLevels) {
     EXPECT_EQ(lists.Next(4, 0), u"");
 }
 
+TEST(ListNumbers, LongNumbersAreCut) {
+    ListNumbers lists;
+    richtext::ListDefinition list{1, {}};
+    list.levels.push_back({NumberStyle::UpperLetter, 702, std::u16string(20, u'\0'), 2});
+    lists.AddList(list);
+    lists.AddOverride(1, 1);
+    EXPECT_EQ(lists.Next(1, 0), std::u16string(richtext::kMaxNumberLength, u'Z'));
+
+    richtext::OldStyleNumbering numbering;
+    numbering.on = true;
+    numbering.before = std::u16string(100, u'x');
+    EXPECT_EQ(lists.Next(numbering, false),
+              std::u16string(richtext::kMaxNumberLength, u'x') + u"\t");
+}
+
 TEST(ListNumbers, OldStyleNumberingContinuesOnlyFromTheParagraphBefore) {
     ListNumbers lists;
     richtext::OldStyleNumbering numbered;
