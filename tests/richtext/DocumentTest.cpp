@@ -122,6 +122,16 @@ TEST(DocumentReader, GivesTheFormatsOfTheRuns) {
     EXPECT_FALSE(FontAt(*document, text.indexOf(" koň")).underline());
 }
 
+TEST(DocumentReader, FontNamesAndTextInDoubleByteCodePages) {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    richtext::ReadDescription(*document, ReadSample("outlook-dbcs.rtf"));
+    const QString text = document->toPlainText();
+    EXPECT_EQ(FontAt(*document, text.indexOf("Caf")).family(), "Arial");
+    EXPECT_EQ(FontAt(*document, text.indexOf(u'日')).family(),
+              QString::fromUtf8("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(FontAt(*document, text.indexOf(u'中')).family(), QString::fromUtf8("宋体"));
+}
+
 TEST(DocumentReader, LoadingLeavesNothingToUndoAndKeepsTheDefaultFont) {
     std::unique_ptr<QTextDocument> document(NewDocument());
     QTextCursor(document.get()).insertText("typed");
