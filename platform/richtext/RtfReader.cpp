@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -110,7 +111,11 @@ enum class Word : std::uint8_t {
     NumberLevel,
     NumberFormat,
     NumberStart,
-    FootnoteMark,  // lists and notes
+    FootnoteMark,
+    FootnoteFormat,
+    EndnoteFormat,
+    FootnoteStart,
+    EndnoteStart,  // lists and notes
     FieldResult,
     Par,
     Line,
@@ -216,6 +221,8 @@ WordTable MakeWordTable() {
         {"pnlvl", Word::NumberLevel},
         {"pnstart", Word::NumberStart},
         {"chftn", Word::FootnoteMark},
+        {"ftnstart", Word::FootnoteStart},
+        {"aftnstart", Word::EndnoteStart},
         {"fldrslt", Word::FieldResult},
         {"deff", Word::DefaultFont},
         {"line", Word::Line},
@@ -255,6 +262,20 @@ WordTable MakeWordTable() {
     };
     for (const auto& [name, style] : styles)
         t.emplace(name, WordInfo{Word::NumberFormat, static_cast<char16_t>(style)});
+    const std::tuple<std::string_view, Word, NumberStyle> noteStyles[] = {
+        {"ftnnar", Word::FootnoteFormat, NumberStyle::Decimal},
+        {"ftnnalc", Word::FootnoteFormat, NumberStyle::LowerLetter},
+        {"ftnnauc", Word::FootnoteFormat, NumberStyle::UpperLetter},
+        {"ftnnrlc", Word::FootnoteFormat, NumberStyle::LowerRoman},
+        {"ftnnruc", Word::FootnoteFormat, NumberStyle::UpperRoman},
+        {"aftnnar", Word::EndnoteFormat, NumberStyle::Decimal},
+        {"aftnnalc", Word::EndnoteFormat, NumberStyle::LowerLetter},
+        {"aftnnauc", Word::EndnoteFormat, NumberStyle::UpperLetter},
+        {"aftnnrlc", Word::EndnoteFormat, NumberStyle::LowerRoman},
+        {"aftnnruc", Word::EndnoteFormat, NumberStyle::UpperRoman},
+    };
+    for (const auto& [name, word, style] : noteStyles)
+        t.emplace(name, WordInfo{word, static_cast<char16_t>(style)});
     return t;
 }
 
@@ -735,7 +756,19 @@ class Parser {
                 state_.numberText = true;
                 return;
             case Word::FootnoteMark:
-                return AppendText(FormatNumber(++footnotes_, NumberStyle::Decimal));
+                return NoteMark();
+            case Word::FootnoteFormat:
+                footnotes_.style = static_cast<NumberStyle>(info.character);
+                return;
+            case Word::EndnoteFormat:
+                endnotes_.style = static_cast<NumberStyle>(info.character);
+                return;
+            case Word::FootnoteStart:
+                footnotes_.start = Clamp(param, 0, 32767);
+                return;
+            case Word::EndnoteStart:
+                endnotes_.start = Clamp(param, 0, 32767);
+                return;
             case Word::DefaultFont:
                 defaultFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
                 TablesChanged();
@@ -820,6 +853,34 @@ class Parser {
         } else if (byte >= 0x20 || escaped) {
             if (it->second.nameBytes.size() < 256) it->second.nameBytes.push_back(char(byte));
         }
+    }
+
+    // The mark of the note that follows it: {\footnote\ftnalt ...} makes it an endnote, counted on
+    // its own.
+    void NoteMark() {
+        Notes& notes = NextNoteIsEndnote() ? endnotes_ : footnotes_;
+        AppendText(FormatNumber(notes.start + notes.count++, notes.style));
+    }
+
+    bool NextNoteIsEndnote() const {
+        constexpr std::string_view kNote = "\\footnote";
+        const std::string_view ahead = in_.substr(pos_, 128);
+        std::size_t p = ahead.find(kNote);
+        if (p == std::string_view::npos) return false;
+        p += kNote.size();
+        // The control words that open the note, up to its first text or group.
+        while (p < ahead.size()) {
+            if (ahead[p] == ' ') {
+                ++p;
+                continue;
+            }
+            if (ahead[p] != '\\' || p + 1 >= ahead.size() || !IsLetter(ahead[p + 1])) break;
+            const std::size_t start = ++p;
+            while (p < ahead.size() && IsLetter(ahead[p])) ++p;
+            if (ahead.substr(start, p - start) == "ftnalt") return true;
+            while (p < ahead.size() && (IsDigit(ahead[p]) || ahead[p] == '-')) ++p;
+        }
+        return false;
     }
 
     void AppendText(std::u16string_view text) {
@@ -1001,7 +1062,13 @@ class Parser {
     bool numbered_ = false;  // the current paragraph's number is written
     bool numberedOldStyle_ = false;
     bool previousOldStyle_ = false;  // the paragraph before had old-style numbering
-    int footnotes_ = 0;
+    struct Notes {
+        NumberStyle style;
+        int start = 1;  // \ftnstart, \aftnstart
+        int count = 0;
+    };
+    Notes footnotes_{NumberStyle::Decimal};
+    Notes endnotes_{NumberStyle::LowerRoman};
     int pageFont_ = INT_MIN;  // the font that page_ was looked up for
     const CodePage* page_ = nullptr;
 

@@ -13,9 +13,10 @@
 // U+2028 too, so a run never splits a paragraph.
 //
 // What a reader of the document sees arrives as text, whoever produced it: the shown result of a
-// field (never its instruction), footnote marks (\chftn, numbered from 1; the notes themselves stay
-// out), and list numbers. A paragraph's number comes from its \listtext or \pntext group when that
-// writes one out, otherwise from the list tables (\ls, \ilvl) or its {\*\pn} group.
+// field (never its instruction), note marks (\chftn: footnotes 1, 2, 3 and endnotes i, ii, iii
+// unless \ftnn..., \aftnn..., \ftnstart, \aftnstart say otherwise; the notes themselves stay out),
+// and list numbers. A paragraph's number comes from its \listtext or \pntext group when that writes
+// one out, otherwise from the list tables (\ls, \ilvl) or its {\*\pn} group.
 #pragma once
 
 #include <stdexcept>

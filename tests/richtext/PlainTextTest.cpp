@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"empty-last-paragraph.rtf", "a\n"}, SampleCase{"text-after-end.rtf", "a"},
         SampleCase{"fields.rtf",
                    "Odkaz na stránku nápovědy a konec.\nVolitelný výsledek, strana 3, prázdné ."},
-        SampleCase{"footnotes.rtf", "Text pod čarou1 a další2.\nVlastní značka*."},
+        SampleCase{"footnotes.rtf", "Text pod čarou1 a dalšíi.\nVlastní značka*."},
         SampleCase{"list-table.rtf",
                    "Seznam:\n1.\tPrvní\n2.\tDruhý\n2.a Vnořený\n2.b Další\niv)Hluboko\n3.\tTřetí\n"
                    "•\tOdrážka\nIX.\tDevátá\nX.\t\n10.\tVlastní\nKonec"},
@@ -114,6 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "a b c"},
         InlineCase{"FootnoteMarksCountOnlyInText",
                    "{\\rtf1 a{\\chftn}{\\footnote{\\chftn} x}b{\\chftn}}", "a1b2"},
+        InlineCase{"NoteNumberFormats",
+                   "{\\rtf1\\ftnnauc\\ftnstart3\\aftnnar a{\\chftn}{\\footnote x}b{\\chftn}"
+                   "{\\*\\footnote \\ftnalt y}c{\\chftn}{\\footnote\\pard z\\ftnalt}"
+                   "d{\\chftn}{\\footnote \\ftnalt}e\\chftn}",
+                   "aCb1cDd2eE"},
         InlineCase{"BlankListTextGivesWayToTheList",
                    "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}\\listid4}}"
                    "{\\*\\listoverridetable{\\listoverride\\listid4\\ls2}}"
