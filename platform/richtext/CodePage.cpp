@@ -100,6 +100,7 @@ char16_t CodePage::ToUnicode(std::uint8_t lead, std::uint8_t trail) const {
 }
 
 const CodePage* CodePage::Find(int number) {
+    if (number <= 0) return nullptr;
     static std::mutex mutex;
     static std::map<int, std::unique_ptr<CodePage>> pages;
     const std::lock_guard lock(mutex);

@@ -37,7 +37,7 @@ enum class Destination {
 struct Numbering {
     int listOverride = 0;  // \ls; 0: none
     int listLevel = 0;     // \ilvl
-    OldStyleNumbering oldStyle;
+    int oldStyle = -1;     // the paragraph's {\*\pn} group, an index into the parser's list
 };
 
 // The character format as the group holds it: indexes into the font and colour tables.
@@ -409,7 +409,8 @@ class Parser {
                 return lists_.AddOverride(overrideNumber_, overrideList_);
             case Destination::OldStyleNumbering:
                 oldStyle_.on = true;
-                state_.numbering.oldStyle = std::move(oldStyle_);
+                oldStyles_.push_back(std::move(oldStyle_));
+                state_.numbering.oldStyle = static_cast<int>(oldStyles_.size()) - 1;
                 return;
             case Destination::NumberBefore:
                 oldStyle_.before = std::move(collected_);
@@ -929,8 +930,9 @@ class Parser {
         std::u16string number;
         if (lists_.Knows(numbering.listOverride)) {
             number = lists_.Next(numbering.listOverride, numbering.listLevel);
-        } else if (numbering.oldStyle.on) {
-            number = lists_.Next(numbering.oldStyle, previousOldStyle_);
+        } else if (numbering.oldStyle >= 0) {
+            number = lists_.Next(oldStyles_[static_cast<std::size_t>(numbering.oldStyle)],
+                                 previousOldStyle_);
             numberedOldStyle_ = true;
         }
         const bool written = std::any_of(numberText_.begin(), numberText_.end(), [](const auto& c) {
@@ -1057,6 +1059,7 @@ class Parser {
     int overrideNumber_ = 0;
     int overrideList_ = 0;
     OldStyleNumbering oldStyle_;
+    std::vector<OldStyleNumbering> oldStyles_;  // every {\*\pn} group read
     std::u16string collected_;  // the text of a \leveltext, \pntxtb or \pntxta group
     std::vector<std::pair<CharState, char16_t>> numberText_;  // of a \listtext or \pntext group
     bool numbered_ = false;  // the current paragraph's number is written
