@@ -78,7 +78,8 @@ enum class Word : std::uint8_t {
     Bin,
     FontTable,
     ColorTable,
-    SkippedDestination,  // structure
+    SkippedDestination,
+    FieldResult,  // structure
     Font,
     Charset,
     Red,
@@ -116,7 +117,6 @@ enum class Word : std::uint8_t {
     EndnoteFormat,
     FootnoteStart,
     EndnoteStart,  // lists and notes
-    FieldResult,
     Par,
     Line,
     Tab,
@@ -146,7 +146,7 @@ enum class Word : std::uint8_t {
 
 struct WordInfo {
     Word word = Word::Unknown;
-    char16_t character = 0;  // for Word::Character; the NumberStyle for Word::NumberFormat
+    char16_t character = 0;  // for Word::Character; the NumberStyle for the number formats
 };
 
 using WordTable = std::unordered_map<std::string_view, WordInfo>;
