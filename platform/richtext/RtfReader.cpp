@@ -7,15 +7,38 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "richtext/CodePage.h"
+#include "richtext/ListNumbers.h"
 
 namespace richtext {
 namespace {
 
-enum class Destination { Text, Skip, FontTable, ColorTable };
+enum class Destination {
+    Text,
+    Skip,
+    FontTable,
+    ColorTable,
+    ListTable,
+    List,
+    ListLevel,
+    LevelText,
+    ListOverrideTable,
+    ListOverride,
+    OldStyleNumbering,  // {\*\pn ...}
+    NumberBefore,       // \pntxtb
+    NumberAfter,        // \pntxta
+};
+
+// The numbering of the paragraph, from its properties.
+struct Numbering {
+    int listOverride = 0;  // \ls; 0: none
+    int listLevel = 0;     // \ilvl
+    int oldStyle = -1;     // the paragraph's {\*\pn} group, an index into the parser's list
+};
 
 // The character format as the group holds it: indexes into the font and colour tables.
 struct CharState {
@@ -32,14 +55,18 @@ struct CharState {
 
 struct GroupState {
     Destination destination = Destination::Text;
+    bool startsDestination = false;  // this group, not an outer one, started `destination`
+    bool numberText = false;         // a \listtext or \pntext group: the number written out
     CharState chars;
     ParagraphFormat paragraph;
+    Numbering numbering;
     int unicodeSkip = 1;  // \uc
 };
 
 struct FontEntry {
     std::string nameBytes;
     int charset = -1;
+    int codePage = 0;  // \cpg
     bool nameDone = false;
     std::u16string name;               // decoded, blanks trimmed
     unsigned long nameGeneration = 0;  // the tables' generation that `name` was decoded in
@@ -51,14 +78,45 @@ enum class Word : std::uint8_t {
     Bin,
     FontTable,
     ColorTable,
-    SkippedDestination,  // structure
+    SkippedDestination,
+    FieldResult,  // structure
     Font,
     Charset,
     Red,
     Green,
     Blue,
+    FontCodePage,
     AnsiCodePage,
+    MacCodePage,
+    PcCodePage,
+    PcaCodePage,
     DefaultFont,  // tables
+    ListTable,
+    List,
+    ListLevel,
+    LevelText,
+    ListOverrideTable,
+    ListOverride,
+    ListId,
+    LevelFormat,
+    LevelStartAt,
+    LevelFollow,
+    ListOverrideNumber,
+    ListLevelNumber,
+    NumberText,
+    OldStyleNumbering,
+    NumberBefore,
+    NumberAfter,
+    NumberLevelBody,
+    NumberLevelBullet,
+    NumberLevel,
+    NumberFormat,
+    NumberStart,
+    FootnoteMark,
+    FootnoteFormat,
+    EndnoteFormat,
+    FootnoteStart,
+    EndnoteStart,  // lists and notes
     Par,
     Line,
     Tab,
@@ -88,7 +146,7 @@ enum class Word : std::uint8_t {
 
 struct WordInfo {
     Word word = Word::Unknown;
-    char16_t character = 0;  // for Word::Character
+    char16_t character = 0;  // for Word::Character; the NumberStyle for the number formats
 };
 
 using WordTable = std::unordered_map<std::string_view, WordInfo>;
@@ -100,59 +158,23 @@ void AddWords(WordTable& table, std::initializer_list<std::string_view> names, W
 WordTable MakeWordTable() {
     WordTable t;
     // Groups whose content is never shown.
-    AddWords(t,
-             {"aftncn",
-              "aftnsep",
-              "aftnsepc",
-              "annotation",
-              "atnauthor",
-              "atnid",
-              "bkmkend",
-              "bkmkstart",
-              "colorschememapping",
-              "comment",
-              "datastore",
-              "docvar",
-              "falt",
-              "fldinst",
-              "filetbl",
-              "footer",
-              "footerf",
-              "footerl",
-              "footerr",
-              "footnote",
-              "ftncn",
-              "ftnsep",
-              "ftnsepc",
-              "generator",
-              "header",
-              "headerf",
-              "headerl",
-              "headerr",
-              "info",
-              "latentstyles",
-              "listoverridetable",
-              "listtable",
-              "nonshppict",
-              "object",
-              "panose",
-              "pgdsctbl",
-              "pict",
-              "pn",
-              "private",
-              "revtbl",
-              "rsidtbl",
-              "rxe",
-              "shp",
-              "shppict",
-              "stylesheet",
-              "tc",
-              "template",
-              "themedata",
-              "txe",
-              "userprops",
-              "xe",
-              "xmlnstbl"},
+    AddWords(t, {"aftncn",     "aftnsep",   "aftnsepc",
+                 "annotation", "atnauthor", "atnid",
+                 "bkmkend",    "bkmkstart", "colorschememapping",
+                 "comment",    "datastore", "docvar",
+                 "falt",       "fldinst",   "filetbl",
+                 "footer",     "footerf",   "footerl",
+                 "footerr",    "footnote",  "ftncn",
+                 "ftnsep",     "ftnsepc",   "generator",
+                 "header",     "headerf",   "headerl",
+                 "headerr",    "info",      "latentstyles",
+                 "nonshppict", "object",    "panose",
+                 "pgdsctbl",   "pict",      "private",
+                 "revtbl",     "rsidtbl",   "rxe",
+                 "shp",        "shppict",   "stylesheet",
+                 "tc",         "template",  "themedata",
+                 "txe",        "userprops", "xe",
+                 "xmlnstbl"},
              {Word::SkippedDestination});
     AddWords(t,
              {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth",
@@ -171,7 +193,37 @@ WordTable MakeWordTable() {
         {"red", Word::Red},
         {"green", Word::Green},
         {"blue", Word::Blue},
+        {"cpg", Word::FontCodePage},
         {"ansicpg", Word::AnsiCodePage},
+        {"mac", Word::MacCodePage},
+        {"pc", Word::PcCodePage},
+        {"pca", Word::PcaCodePage},
+        {"listtable", Word::ListTable},
+        {"list", Word::List},
+        {"listlevel", Word::ListLevel},
+        {"leveltext", Word::LevelText},
+        {"listoverridetable", Word::ListOverrideTable},
+        {"listoverride", Word::ListOverride},
+        {"listid", Word::ListId},
+        {"levelnfc", Word::LevelFormat},
+        {"levelnfcn", Word::LevelFormat},
+        {"levelstartat", Word::LevelStartAt},
+        {"levelfollow", Word::LevelFollow},
+        {"ls", Word::ListOverrideNumber},
+        {"ilvl", Word::ListLevelNumber},
+        {"listtext", Word::NumberText},
+        {"pntext", Word::NumberText},
+        {"pn", Word::OldStyleNumbering},
+        {"pntxtb", Word::NumberBefore},
+        {"pntxta", Word::NumberAfter},
+        {"pnlvlbody", Word::NumberLevelBody},
+        {"pnlvlblt", Word::NumberLevelBullet},
+        {"pnlvl", Word::NumberLevel},
+        {"pnstart", Word::NumberStart},
+        {"chftn", Word::FootnoteMark},
+        {"ftnstart", Word::FootnoteStart},
+        {"aftnstart", Word::EndnoteStart},
+        {"fldrslt", Word::FieldResult},
         {"deff", Word::DefaultFont},
         {"line", Word::Line},
         {"u", Word::Unicode},
@@ -202,6 +254,28 @@ WordTable MakeWordTable() {
         {"ltrmark", 0x200E},   {"rtlmark", 0x200F},
     };
     for (const auto& [name, ch] : characters) t.emplace(name, WordInfo{Word::Character, ch});
+    const std::pair<std::string_view, NumberStyle> styles[] = {
+        {"pndec", NumberStyle::Decimal},       {"pnucrm", NumberStyle::UpperRoman},
+        {"pnlcrm", NumberStyle::LowerRoman},   {"pnucltr", NumberStyle::UpperLetter},
+        {"pnlcltr", NumberStyle::LowerLetter}, {"pnord", NumberStyle::Decimal},
+        {"pncard", NumberStyle::Decimal},      {"pnordt", NumberStyle::Decimal},
+    };
+    for (const auto& [name, style] : styles)
+        t.emplace(name, WordInfo{Word::NumberFormat, static_cast<char16_t>(style)});
+    const std::tuple<std::string_view, Word, NumberStyle> noteStyles[] = {
+        {"ftnnar", Word::FootnoteFormat, NumberStyle::Decimal},
+        {"ftnnalc", Word::FootnoteFormat, NumberStyle::LowerLetter},
+        {"ftnnauc", Word::FootnoteFormat, NumberStyle::UpperLetter},
+        {"ftnnrlc", Word::FootnoteFormat, NumberStyle::LowerRoman},
+        {"ftnnruc", Word::FootnoteFormat, NumberStyle::UpperRoman},
+        {"aftnnar", Word::EndnoteFormat, NumberStyle::Decimal},
+        {"aftnnalc", Word::EndnoteFormat, NumberStyle::LowerLetter},
+        {"aftnnauc", Word::EndnoteFormat, NumberStyle::UpperLetter},
+        {"aftnnrlc", Word::EndnoteFormat, NumberStyle::LowerRoman},
+        {"aftnnruc", Word::EndnoteFormat, NumberStyle::UpperRoman},
+    };
+    for (const auto& [name, word, style] : noteStyles)
+        t.emplace(name, WordInfo{word, static_cast<char16_t>(style)});
     return t;
 }
 
@@ -282,6 +356,10 @@ class Parser {
         }
         if (state_.chars.hidden) return;
         const CodePage& page = CurrentPage();
+        if (page.IsDoubleByte() || pendingLead_ >= 0 || state_.numberText) {
+            for (const char c : span) TextByte(static_cast<unsigned char>(c), false);
+            return;
+        }
         AppendChar(page.ToUnicode(static_cast<unsigned char>(span.front())));
         for (const char c : span.substr(1))
             run_.push_back(page.ToUnicode(static_cast<unsigned char>(c)));
@@ -291,23 +369,63 @@ class Parser {
     void OpenGroup() {
         if (static_cast<int>(stack_.size()) >= kMaxRtfDepth)
             throw RtfError("RTF groups are nested too deeply");
+        FlushLead();
         stack_.push_back(state_);
+        state_.startsDestination = false;
         starred_ = false;
     }
 
     // True when the outermost group has closed.
     bool CloseGroup() {
         starred_ = false;
+        FlushLead();
         if (stack_.size() <= 1) {
             Finish();
             return true;
         }
-        state_ = stack_.back();
+        const GroupState closed = std::move(state_);
+        state_ = std::move(stack_.back());
         stack_.pop_back();
+        if (closed.startsDestination) EndDestination(closed.destination);
         return false;
     }
 
+    // Keeps what a table or numbering group described once the group has ended.
+    void EndDestination(Destination destination) {
+        switch (destination) {
+            case Destination::List:
+                return lists_.AddList(std::move(list_));
+            case Destination::ListLevel:
+                if (list_.levels.size() < kListLevels) list_.levels.push_back(std::move(level_));
+                return;
+            case Destination::LevelText:
+                // The first character is the length of the text; a ';' ends the group.
+                level_.text.clear();
+                if (!collected_.empty())
+                    level_.text = collected_.substr(
+                        1, std::min<std::size_t>(collected_[0], collected_.size() - 1));
+                return;
+            case Destination::ListOverride:
+                return lists_.AddOverride(overrideNumber_, overrideList_);
+            case Destination::OldStyleNumbering:
+                oldStyle_.on = true;
+                oldStyles_.push_back(std::move(oldStyle_));
+                state_.numbering.oldStyle = static_cast<int>(oldStyles_.size()) - 1;
+                return;
+            case Destination::NumberBefore:
+                oldStyle_.before = std::move(collected_);
+                return;
+            case Destination::NumberAfter:
+                oldStyle_.after = std::move(collected_);
+                return;
+            default:
+                return;
+        }
+    }
+
     void Finish() {
+        FlushLead();
+        if (!numbered_ && !numberText_.empty()) NumberParagraph();
         Flush();
         if (!paragraphEnded_) sink_.EndParagraph(state_.paragraph, Resolve(state_.chars));
         paragraphEnded_ = true;
@@ -388,12 +506,105 @@ class Parser {
                 return FontTableWord(info.word, param);
             case Destination::ColorTable:
                 return ColorTableWord(info.word, param);
-            default:
+            case Destination::Text:
                 return TextWord(info, hasParam, param);
+            case Destination::LevelText:
+            case Destination::NumberBefore:
+            case Destination::NumberAfter:
+                if (info.word == Word::Unicode || info.word == Word::UnicodeSkip ||
+                    info.word == Word::Font || info.word == Word::Character)
+                    return TextWord(info, hasParam, param);
+                return;
+            default:
+                return NumberingWord(info, param);
         }
     }
 
+    // The words that describe lists, their levels and old-style numbering.
+    void NumberingWord(WordInfo info, long long param) {
+        const int value = Clamp(param, INT_MIN + 1, INT_MAX);
+        switch (info.word) {
+            case Word::ListId:
+                if (state_.destination == Destination::List) list_.id = value;
+                if (state_.destination == Destination::ListOverride) overrideList_ = value;
+                return;
+            case Word::ListOverrideNumber:
+                if (state_.destination == Destination::ListOverride) overrideNumber_ = value;
+                return;
+            case Word::LevelFormat:
+                level_.style = StyleOfLevelFormat(value);
+                return;
+            case Word::LevelStartAt:
+                if (state_.destination == Destination::ListLevel)
+                    level_.startAt = Clamp(param, 0, 32767);
+                return;
+            case Word::LevelFollow:
+                level_.follow = value;
+                return;
+            case Word::NumberLevelBody:
+                oldStyle_.level = 0;
+                oldStyle_.bullet = false;
+                return;
+            case Word::NumberLevelBullet:
+                oldStyle_.bullet = true;
+                return;
+            case Word::NumberLevel:
+                oldStyle_.level = Clamp(param, 1, 9);
+                oldStyle_.bullet = false;
+                return;
+            case Word::NumberFormat:
+                oldStyle_.style = static_cast<NumberStyle>(info.character);
+                return;
+            case Word::NumberStart:
+                oldStyle_.startAt = Clamp(param, 0, 32767);
+                return;
+            case Word::Font:
+                state_.chars.font = Clamp(param, INT_MIN + 1, INT_MAX);
+                return;
+            default:
+                return;
+        }
+    }
+
+    // A destination that only exists inside `parent`.
+    bool Inside(Destination parent, Destination child) {
+        state_.destination = state_.destination == parent ? child : Destination::Skip;
+        state_.startsDestination = true;
+        return true;
+    }
+
     bool StartsDestination(Word word, bool starred) {
+        switch (word) {
+            case Word::ListTable:
+                return Inside(Destination::Text, Destination::ListTable);
+            case Word::ListOverrideTable:
+                return Inside(Destination::Text, Destination::ListOverrideTable);
+            case Word::List:
+                list_ = ListDefinition{};
+                return Inside(Destination::ListTable, Destination::List);
+            case Word::ListLevel:
+                level_ = ListLevel{};
+                return Inside(Destination::List, Destination::ListLevel);
+            case Word::LevelText:
+                collected_.clear();
+                return Inside(Destination::ListLevel, Destination::LevelText);
+            case Word::ListOverride:
+                overrideNumber_ = overrideList_ = 0;
+                return Inside(Destination::ListOverrideTable, Destination::ListOverride);
+            case Word::OldStyleNumbering:
+                oldStyle_ = OldStyleNumbering{};
+                return Inside(Destination::Text, Destination::OldStyleNumbering);
+            case Word::NumberBefore:
+                collected_.clear();
+                return Inside(Destination::OldStyleNumbering, Destination::NumberBefore);
+            case Word::NumberAfter:
+                collected_.clear();
+                return Inside(Destination::OldStyleNumbering, Destination::NumberAfter);
+            case Word::FieldResult:
+                return false;  // shown, even where a writer marks it as optional
+            default:
+                break;
+        }
         if (word == Word::FontTable) {
             state_.destination = Destination::FontTable;
         } else if (word == Word::ColorTable) {
@@ -423,6 +634,9 @@ class Parser {
             TablesChanged();
         } else if (word == Word::Charset && currentFont_ != INT_MIN) {
             fonts_[currentFont_].charset = Clamp(param, 0, 255);
+            TablesChanged();
+        } else if (word == Word::FontCodePage && currentFont_ != INT_MIN) {
+            fonts_[currentFont_].codePage = Clamp(param, 0, 65535);
             TablesChanged();
         }
     }
@@ -496,6 +710,7 @@ class Parser {
                 return;
             case Word::Pard:
                 para = ParagraphFormat{};
+                state_.numbering = Numbering{};
                 return;
             case Word::AlignLeft:
                 para.alignment = Alignment::Left;
@@ -525,8 +740,35 @@ class Parser {
                 para.spaceAfter = twips;
                 return;
             case Word::AnsiCodePage:
-                ansiCodePage_ = Clamp(param, 0, 65535);
-                TablesChanged();
+                return SetCodePage(Clamp(param, 0, 65535));
+            case Word::MacCodePage:
+                return SetCodePage(10000);
+            case Word::PcCodePage:
+                return SetCodePage(437);
+            case Word::PcaCodePage:
+                return SetCodePage(850);
+            case Word::ListOverrideNumber:
+                state_.numbering.listOverride = Clamp(param, 0, INT_MAX);
+                return;
+            case Word::ListLevelNumber:
+                state_.numbering.listLevel = Clamp(param, 0, kListLevels - 1);
+                return;
+            case Word::NumberText:
+                state_.numberText = true;
+                return;
+            case Word::FootnoteMark:
+                return NoteMark();
+            case Word::FootnoteFormat:
+                footnotes_.style = static_cast<NumberStyle>(info.character);
+                return;
+            case Word::EndnoteFormat:
+                endnotes_.style = static_cast<NumberStyle>(info.character);
+                return;
+            case Word::FootnoteStart:
+                footnotes_.start = Clamp(param, 0, 32767);
+                return;
+            case Word::EndnoteStart:
+                endnotes_.start = Clamp(param, 0, 32767);
                 return;
             case Word::DefaultFont:
                 defaultFont_ = Clamp(param, INT_MIN + 1, INT_MAX);
@@ -558,9 +800,12 @@ class Parser {
         }
         switch (state_.destination) {
             case Destination::Text:
+            case Destination::LevelText:
+            case Destination::NumberBefore:
+            case Destination::NumberAfter:
                 if (byte == '\t') return AppendChar(u'\t');
                 if (byte < 0x20 && !escaped) return;
-                return AppendChar(CurrentPage().ToUnicode(byte));
+                return PageByte(CurrentPage(), byte);
             case Destination::FontTable:
                 return FontNameByte(byte, escaped);
             case Destination::ColorTable:
@@ -572,9 +817,32 @@ class Parser {
                     TablesChanged();
                 }
                 return;
-            case Destination::Skip:
+            default:
                 return;
         }
+    }
+
+    // A byte of text in `page`: the lead byte of a double-byte character waits for its trail.
+    void PageByte(const CodePage& page, unsigned char byte) {
+        if (pendingLead_ >= 0) {
+            const auto lead = static_cast<std::uint8_t>(pendingLead_);
+            pendingLead_ = -1;
+            if (const char16_t ch = leadPage_->ToUnicode(lead, byte)) return Put(ch);
+            Put(0xFFFD);
+        }
+        if (page.IsLeadByte(byte)) {
+            pendingLead_ = byte;
+            leadPage_ = &page;
+            return;
+        }
+        Put(page.ToUnicode(byte));
+    }
+
+    // A lead byte that no trail byte followed.
+    void FlushLead() {
+        if (pendingLead_ < 0) return;
+        pendingLead_ = -1;
+        Put(0xFFFD);
     }
 
     void FontNameByte(unsigned char byte, bool escaped) {
@@ -588,25 +856,109 @@ class Parser {
         }
     }
 
+    // The mark of the note that follows it: {\footnote\ftnalt ...} makes it an endnote, counted on
+    // its own.
+    void NoteMark() {
+        Notes& notes = NextNoteIsEndnote() ? endnotes_ : footnotes_;
+        AppendText(FormatNumber(notes.start + notes.count++, notes.style));
+    }
+
+    bool NextNoteIsEndnote() const {
+        constexpr std::string_view kNote = "\\footnote";
+        const std::string_view ahead = in_.substr(pos_, 128);
+        std::size_t p = ahead.find(kNote);
+        if (p == std::string_view::npos) return false;
+        p += kNote.size();
+        // The control words that open the note, up to its first text or group.
+        while (p < ahead.size()) {
+            if (ahead[p] == ' ') {
+                ++p;
+                continue;
+            }
+            if (ahead[p] != '\\' || p + 1 >= ahead.size() || !IsLetter(ahead[p + 1])) break;
+            const std::size_t start = ++p;
+            while (p < ahead.size() && IsLetter(ahead[p])) ++p;
+            if (ahead.substr(start, p - start) == "ftnalt") return true;
+            while (p < ahead.size() && (IsDigit(ahead[p]) || ahead[p] == '-')) ++p;
+        }
+        return false;
+    }
+
+    void AppendText(std::u16string_view text) {
+        for (const char16_t ch : text) AppendChar(ch);
+    }
+
     void AppendChar(char16_t ch) {
-        if (state_.destination != Destination::Text || state_.chars.hidden) return;
+        FlushLead();
+        Put(ch);
+    }
+
+    void Put(char16_t ch) {
+        if (state_.destination != Destination::Text) {
+            const bool collecting = state_.destination == Destination::LevelText ||
+                                    state_.destination == Destination::NumberBefore ||
+                                    state_.destination == Destination::NumberAfter;
+            if (collecting && collected_.size() < 256) collected_.push_back(ch);
+            return;
+        }
+        if (state_.chars.hidden) return;
         if (ch == u'\r' || ch == u'\n' || ch == 0x2029) ch = 0x2028;
         if (ch == 0xFDD0 || ch == 0xFDD1) ch = 0xFFFD;
+        if (state_.numberText) {
+            numberText_.emplace_back(state_.chars, ch);
+            return;
+        }
+        if (!numbered_) NumberParagraph();
+        Emit(ch, state_.chars);
+    }
+
+    void Emit(char16_t ch, const CharState& chars) {
         if (paragraphEnded_) {
             sink_.StartParagraph();
             paragraphEnded_ = false;
         }
-        if (!run_.empty() && !(runChars_ == state_.chars)) Flush();
-        if (run_.empty()) runChars_ = state_.chars;
+        if (!run_.empty() && !(runChars_ == chars)) Flush();
+        if (run_.empty()) runChars_ = chars;
         run_.push_back(ch);
+    }
+
+    // Writes the paragraph's number at its start, before its first content. A \listtext or
+    // \pntext group that gives the number wins; some writers leave only blanks and a tab in it.
+    void NumberParagraph() {
+        numbered_ = true;
+        const Numbering& numbering = state_.numbering;
+        std::u16string number;
+        if (lists_.Knows(numbering.listOverride)) {
+            number = lists_.Next(numbering.listOverride, numbering.listLevel);
+        } else if (numbering.oldStyle >= 0) {
+            number = lists_.Next(oldStyles_[static_cast<std::size_t>(numbering.oldStyle)],
+                                 previousOldStyle_);
+            numberedOldStyle_ = true;
+        }
+        const bool written = std::any_of(numberText_.begin(), numberText_.end(), [](const auto& c) {
+            return c.second != u' ' && c.second != u'\t' && c.second != 0x00A0 &&
+                   c.second != 0x2028;
+        });
+        if (written || number.empty()) {
+            for (const auto& [chars, ch] : numberText_) Emit(ch, chars);
+        } else {
+            for (const char16_t ch : number) Emit(ch, state_.chars);
+        }
+        numberText_.clear();
     }
 
     void EndParagraph() {
         if (state_.destination != Destination::Text) return;
+        FlushLead();
+        // An empty item of a list still shows its number.
+        if (!numbered_) NumberParagraph();
         Flush();
         if (paragraphEnded_) sink_.StartParagraph();
         sink_.EndParagraph(state_.paragraph, Resolve(state_.chars));
         paragraphEnded_ = true;
+        numbered_ = false;
+        previousOldStyle_ = numberedOldStyle_;
+        numberedOldStyle_ = false;
     }
 
     void Flush() {
@@ -622,9 +974,19 @@ class Parser {
         return it == fonts_.end() ? nullptr : &it->second;
     }
 
+    // A font's \cpg, else its \fcharset, else the document's code page.
     const CodePage& PageOfFont(const FontEntry* font) const {
-        const int fromCharset = font ? CodePageOfCharset(font->charset) : 0;
-        return CodePage::Get(fromCharset != 0 ? fromCharset : ansiCodePage_);
+        if (font) {
+            if (const CodePage* page = CodePage::Find(font->codePage)) return *page;
+            if (const CodePage* page = CodePage::Find(CodePageOfCharset(font->charset)))
+                return *page;
+        }
+        return CodePage::Get(ansiCodePage_);
+    }
+
+    void SetCodePage(int number) {
+        ansiCodePage_ = number;
+        TablesChanged();
     }
 
     const CodePage& CurrentPage() {
@@ -687,7 +1049,29 @@ class Parser {
     Rgb pendingColor_;
     bool pendingColorSet_ = false;
     int defaultFont_ = -1;
-    int ansiCodePage_ = 1250;
+    int ansiCodePage_ = 1250;  // what our own descriptions are written in
+    int pendingLead_ = -1;     // a lead byte waiting for its trail byte
+    const CodePage* leadPage_ = nullptr;
+
+    ListNumbers lists_;
+    ListDefinition list_;  // the list, level and override being read
+    ListLevel level_;
+    int overrideNumber_ = 0;
+    int overrideList_ = 0;
+    OldStyleNumbering oldStyle_;
+    std::vector<OldStyleNumbering> oldStyles_;  // every {\*\pn} group read
+    std::u16string collected_;  // the text of a \leveltext, \pntxtb or \pntxta group
+    std::vector<std::pair<CharState, char16_t>> numberText_;  // of a \listtext or \pntext group
+    bool numbered_ = false;  // the current paragraph's number is written
+    bool numberedOldStyle_ = false;
+    bool previousOldStyle_ = false;  // the paragraph before had old-style numbering
+    struct Notes {
+        NumberStyle style;
+        int start = 1;  // \ftnstart, \aftnstart
+        int count = 0;
+    };
+    Notes footnotes_{NumberStyle::Decimal};
+    Notes endnotes_{NumberStyle::LowerRoman};
     int pageFont_ = INT_MIN;  // the font that page_ was looked up for
     const CodePage* page_ = nullptr;
 
@@ -718,6 +1102,12 @@ WordRole RoleOfControlWord(std::string_view word) {
         case Word::Bin:
         case Word::Unicode:
         case Word::Hidden:
+        // Text that the reader makes up or keeps from a group a scan would skip.
+        case Word::FieldResult:
+        case Word::ListOverrideNumber:
+        case Word::NumberText:
+        case Word::OldStyleNumbering:
+        case Word::FootnoteMark:
             return WordRole::Special;
         default:
             return WordRole::None;

@@ -4,10 +4,19 @@
 // are reported at each \par; the next paragraph is started only when something follows, so the
 // \par that a control writes after its last paragraph adds no empty paragraph at the end.
 //
-// Text arrives in UTF-16. \'hh bytes decode by the code page of the run's font (\fcharset) or of
-// the document (\ansicpg, Windows-1250 when absent). \uN is read with its fallback skipped as \ucN
-// says. \line arrives as U+2028 and \tab as U+0009; control characters that would start a
-// paragraph of their own (CR, LF, U+2029) arrive as U+2028 too, so a run never splits a paragraph.
+// Text arrives in UTF-16. \'hh bytes decode by the code page of the run's font (\cpg, then
+// \fcharset) or of the document (\ansicpg, \mac, \pc, \pca; Windows-1250 when the file names none,
+// as our own descriptions are). In double-byte code pages a lead byte and its trail byte make one
+// character, whether written as \'hh or as themselves; a lead byte that no trail byte follows gives
+// U+FFFD. \uN is read with its fallback skipped as \ucN says. \line arrives as U+2028 and \tab as
+// U+0009; control characters that would start a paragraph of their own (CR, LF, U+2029) arrive as
+// U+2028 too, so a run never splits a paragraph.
+//
+// What a reader of the document sees arrives as text, whoever produced it: the shown result of a
+// field (never its instruction), note marks (\chftn: footnotes 1, 2, 3 and endnotes i, ii, iii
+// unless \ftnn..., \aftnn..., \ftnstart, \aftnstart say otherwise; the notes themselves stay out),
+// and list numbers. A paragraph's number comes from its \listtext or \pntext group when that writes
+// one out, otherwise from the list tables (\ls, \ilvl) or its {\*\pn} group.
 #pragma once
 
 #include <stdexcept>

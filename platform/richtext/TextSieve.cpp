@@ -64,6 +64,20 @@ TextSieve::TextSieve(std::u16string_view what, bool matchCase)
     }
 }
 
+namespace {
+
+bool NamesDoubleByteCodePage(std::string_view word, std::string_view number) {
+    if (word == "fcharset")
+        return number == "128" || number == "129" || number == "130" || number == "134" ||
+               number == "136";
+    if (word == "ansicpg" || word == "cpg")
+        return number == "932" || number == "936" || number == "949" || number == "950" ||
+               number == "1361";
+    return false;
+}
+
+}  // namespace
+
 WordRole TextSieve::Role(std::string_view word) {
     if (word.size() > 8) return RoleOfControlWord(word);
     std::uint64_t key = 0;
@@ -167,7 +181,10 @@ bool TextSieve::Scan(std::string_view in) {
                     while (pos < in.size() && IsLetter(in[pos])) ++pos;
                     const std::string_view word = in.substr(start, pos - start);
                     if (pos + 1 < in.size() && in[pos] == '-' && IsDigit(in[pos + 1])) ++pos;
+                    const std::size_t digits = pos;
                     while (pos < in.size() && IsDigit(in[pos])) ++pos;
+                    // A double-byte code page joins bytes into characters the scan cannot follow.
+                    if (NamesDoubleByteCodePage(word, in.substr(digits, pos - digits))) return true;
                     if (pos < in.size() && in[pos] == ' ') ++pos;
                     const WordRole role = Role(word);
                     if (role == WordRole::Special && (inText || word == "bin")) return true;

@@ -158,6 +158,15 @@ if [ "$REPORTS" = reports ]; then
     expect 2 report rep.cds summary x.pdf
     expect 2 report rep.cds keys
 fi
+# A description that another program wrote: its bytes are stored as they are, its text is read with
+# list numbers and a link's shown text (the file is a fixture of the RTF reader's tests).
+FOREIGN=$(realpath "$(dirname "$0")")/../richtext/samples/foreign/abiword-3.0-html.rtf
+expect 0 new foreign.cds
+expect 0 add foreign.cds "Cizí" --rtf "$FOREIGN"
+expect 0 get foreign.cds "Cizí" --rtf
+cmp -s out "$FOREIGN" || fail "get --rtf is not the foreign RTF given"
+expect 0 get foreign.cds "Cizí" --text
+contains "$out" $'Odkaz na stránku nápovědy a konec.\n1.\tPrvní\n2.\tDruhý' "foreign plain text"
 
 [ "$failures" = 0 ] && echo "cdstool: all cases passed"
 exit $((failures > 0))

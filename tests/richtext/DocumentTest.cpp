@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -81,7 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"EmptyRtf", "{\\rtf1}"}, ViewCase{"OnlyParagraphMarks", "{\\rtf1\\par\\par\\par}"},
         ViewCase{"BreakCharactersInText", "{\\rtf1 a\\'0d\\'0ab\\u8233?c\\u8232?d\\'a0e\\u65020?}"},
         ViewCase{"PlainLineEnds", "a\r\n\r\nb\rc\n"},
-        ViewCase{"TooDeep", std::string("{\\rtf1") + std::string(2000, '{')}),
+        ViewCase{"TooDeep", std::string("{\\rtf1") + std::string(2000, '{')},
+        ViewCase{"Fields", "sample:fields.rtf"}, ViewCase{"Footnotes", "sample:footnotes.rtf"},
+        ViewCase{"ListTable", "sample:list-table.rtf"},
+        ViewCase{"OldStyleNumbering", "sample:pn-numbering.rtf"},
+        ViewCase{"DoubleByte", "sample:outlook-dbcs.rtf"}, ViewCase{"Mac", "sample:mac.rtf"},
+        ViewCase{"LibreOffice", "sample:foreign/libreoffice-7.4.rtf"},
+        ViewCase{"AbiWordHtml", "sample:foreign/abiword-3.0-html.rtf"},
+        ViewCase{"AbiWordDocx", "sample:foreign/abiword-3.0-docx.rtf"},
+        ViewCase{"Pandoc", "sample:foreign/pandoc-2.17.rtf"},
+        ViewCase{"Latex2rtf", "sample:foreign/latex2rtf-2.3.18.rtf"},
+        ViewCase{
+            "HiddenListText",
+            "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}\\listid1}}"
+            "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1{\\listtext\\v 9.}\\par"
+            "{\\listtext 7.\\tab}\\par\\pard\\'82\\ansicpg932\\'82}"}),
     [](const testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
 TEST(DocumentReader, GivesTheFormatsOfTheRuns) {
@@ -110,6 +125,16 @@ TEST(DocumentReader, GivesTheFormatsOfTheRuns) {
     EXPECT_TRUE(FontAt(*document, text.indexOf("rně")).italic());
     EXPECT_TRUE(FontAt(*document, text.indexOf("koň")).underline());
     EXPECT_FALSE(FontAt(*document, text.indexOf(" koň")).underline());
+}
+
+TEST(DocumentReader, FontNamesAndTextInDoubleByteCodePages) {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    richtext::ReadDescription(*document, ReadSample("outlook-dbcs.rtf"));
+    const QString text = document->toPlainText();
+    EXPECT_EQ(FontAt(*document, text.indexOf("Caf")).family(), "Arial");
+    EXPECT_EQ(FontAt(*document, text.indexOf(u'日')).family(),
+              QString::fromUtf8("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(FontAt(*document, text.indexOf(u'中')).family(), QString::fromUtf8("宋体"));
 }
 
 TEST(DocumentReader, LoadingLeavesNothingToUndoAndKeepsTheDefaultFont) {
@@ -312,6 +337,25 @@ TEST(DocumentWriter, RandomDocumentsRoundTrip) {
         SCOPED_TRACE(rtf);
         ExpectSameContent(*original, *copy);
         if (HasFailure()) return;
+    }
+}
+
+// Descriptions from other programs are saved as Windows-1250 RTF with \uN for the rest: saving
+// one and reading it back must keep every character, numbers and marks included.
+TEST(DocumentWriter, ForeignDescriptionsKeepEveryCharacterWhenSaved) {
+    for (const char* name : {"outlook-dbcs.rtf", "mac.rtf", "list-table.rtf", "pn-numbering.rtf",
+                             "footnotes.rtf", "fields.rtf", "foreign/libreoffice-7.4.rtf",
+                             "foreign/abiword-3.0-docx.rtf", "foreign/pandoc-2.17.rtf"}) {
+        QTextDocument read;
+        ASSERT_EQ(richtext::ReadDescription(read, ReadSample(name)), ContentKind::Rtf) << name;
+        const std::string saved = richtext::WriteRtf(read);
+        EXPECT_TRUE(std::all_of(saved.begin(), saved.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) << name;
+        QTextDocument again;
+        richtext::ReadDescription(again, saved);
+        EXPECT_EQ(again.toPlainText(), read.toPlainText()) << name;
+        EXPECT_EQ(again.toPlainText(), PlainTextOf(saved)) << name;
     }
 }
 

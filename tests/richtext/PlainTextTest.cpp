@@ -43,7 +43,18 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"special.rtf", "one\ntwo three—x{y}z\\w opthyph shown\nnext“q”•"},
         SampleCase{"plain-cp1250.txt", "Příliš žluťoučký kůň\núpěl\nďábelské ódy\n\nend"},
         SampleCase{"truncated.rtf", "first\nsecond bold"},
-        SampleCase{"empty-last-paragraph.rtf", "a\n"}, SampleCase{"text-after-end.rtf", "a"}),
+        SampleCase{"empty-last-paragraph.rtf", "a\n"}, SampleCase{"text-after-end.rtf", "a"},
+        SampleCase{"fields.rtf",
+                   "Odkaz na stránku nápovědy a konec.\nVolitelný výsledek, strana 3, prázdné ."},
+        SampleCase{"footnotes.rtf", "Text pod čarou1 a dalšíi.\nVlastní značka*."},
+        SampleCase{"list-table.rtf",
+                   "Seznam:\n1.\tPrvní\n2.\tDruhý\n2.a Vnořený\n2.b Další\niv)Hluboko\n3.\tTřetí\n"
+                   "•\tOdrážka\nIX.\tDevátá\nX.\t\n10.\tVlastní\nKonec"},
+        SampleCase{"pn-numbering.rtf",
+                   "Úvod\n1.\tJedna\n2.\tDvě\nMezi\n(C)\tCéčko\n(D)\tDéčko\n"
+                   "•\tOdrážka\nIV.\tVlastní\nKonec"},
+        SampleCase{"outlook-dbcs.rtf", "Café 日本語 and 中文.\n日アイ 本 naïve\n日本x\uFFFDy"},
+        SampleCase{"mac.rtf", "naïve café “quoted”"}),
     [](const testing::TestParamInfo<SampleCase>& info) {
         std::string name;
         for (const char* p = info.param.file; *p && *p != '.'; ++p)
@@ -92,7 +103,52 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\\rtf1 a\tb\x01\x02"
                    "c}",
                    "a\tbc"},
-        InlineCase{"EscapedNewlineIsParagraph", "{\\rtf1 a\\\nb}", "a\nb"}),
+        InlineCase{"EscapedNewlineIsParagraph", "{\\rtf1 a\\\nb}", "a\nb"},
+        // Code pages
+        InlineCase{"NoCodePageIsWindows1250", "{\\rtf1\\ansi \\'e8}", "č"},
+        InlineCase{"UnknownCodePageIsWindows1250", "{\\rtf1\\ansicpg4242 \\'e8}", "č"},
+        InlineCase{"FourByteCodePageIsWindows1250", "{\\rtf1\\ansicpg54936 \\'e8}", "č"},
+        InlineCase{"Mac", "{\\rtf1\\mac na\\'95ve}", "naïve"},
+        InlineCase{"Pc", "{\\rtf1\\pc na\\'8bve caf\\'82 \\'d5}", "naïve café ╒"},
+        InlineCase{"Pca", "{\\rtf1\\pca \\'d5}", "ı"},
+        InlineCase{"AnsiCodePageAfterMac", "{\\rtf1\\mac\\ansicpg1251 \\'c4}", "Д"},
+        InlineCase{"FontCodePageBeforeCharset",
+                   "{\\rtf1{\\fonttbl{\\f0\\fcharset238\\cpg1251 A;}}\\f0 \\'c4}", "Д"},
+        InlineCase{"DocumentInShiftJis", "{\\rtf1\\ansicpg932 \\'82\\'a0\\'83A\\'b1}", "あアｱ"},
+        InlineCase{"LeadByteWithoutTrail", "{\\rtf1\\ansicpg932 \\'82\\'20x\\'82\\u269?\\'82}",
+                   "\uFFFD x\uFFFDč\uFFFD"},
+        InlineCase{"LeadByteBeforeParagraphEnd", "{\\rtf1\\ansicpg936 \\'d6\\par \\'d6\\'d0}",
+                   "\uFFFD\n中"},
+        // Fields, notes, lists
+        InlineCase{"StarredFieldResult", "{\\rtf1 a {\\field{\\*\\fldinst X}{\\*\\fldrslt b}} c}",
+                   "a b c"},
+        InlineCase{"FootnoteMarksCountOnlyInText",
+                   "{\\rtf1 a{\\chftn}{\\footnote{\\chftn} x}b{\\chftn}}", "a1b2"},
+        InlineCase{"NoteNumberFormats",
+                   "{\\rtf1\\ftnnauc\\ftnstart3\\aftnnar a{\\chftn}{\\footnote x}b{\\chftn}"
+                   "{\\*\\footnote \\ftnalt y}c{\\chftn}{\\footnote\\pard z\\ftnalt}"
+                   "d{\\chftn}{\\footnote \\ftnalt}e\\chftn}",
+                   "aCb1cDd2eE"},
+        InlineCase{"BlankListTextGivesWayToTheList",
+                   "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}\\listid4}}"
+                   "{\\*\\listoverridetable{\\listoverride\\listid4\\ls2}}"
+                   "{\\listtext \\tab}\\ls2 a\\par {\\listtext\\tab}b}",
+                   "1.\ta\n2.\tb"},
+        InlineCase{
+            "LevelTextIsCutAtItsLength",
+            "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelfollow2{\\leveltext\\'01\\'00\\'05.;}}"
+            "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1 x}",
+            "1x"},
+        InlineCase{
+            "LevelBeyondTheDefinedOnes",
+            "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'03\\'00\\'05.;}}"
+            "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\ls1\\ilvl3 x\\par"
+            "\\ilvl0 y}",
+            "x\n1.\ty"},
+        InlineCase{"OverrideOfAnUnknownList",
+                   "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}\\ls1 x}", "x"},
+        InlineCase{"ListWordsOutsideTheirTables",
+                   "{\\rtf1 a{\\leveltext\\'02\\'00.;}b{\\listlevel x}c{\\pntxta y}d}", "abcd"}),
     [](const testing::TestParamInfo<InlineCase>& info) { return info.param.name; });
 
 TEST(PlainText, TooDeepNestingIsAnErrorAndPlainTextShowsTheBytes) {
