@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
+#include "files/AtomicWriter.h"
 
 namespace {
 
@@ -91,6 +92,45 @@ TEST_F(DbSaveTest, AWriteThatDoesNotCompleteLeavesTheOldFile) {
     EXPECT_EQ(dbtest::ReadFile(file), old);
     EXPECT_EQ(Entries(), std::vector<std::string>({"big.cds", "registry"}));
     EXPECT_EQ(store->RecordCount(), 2);  // the collection in memory is untouched
+}
+
+// A failing disk at each step of a save, with the errors a full or broken disk gives.
+TEST_F(DbSaveTest, AFailingDiskLeavesTheOldFileNothingElseAndTheCollection) {
+    const auto file = dir() / "x.cds";
+    auto store = OpenStore({"a", "b"});
+    store->SaveToFile(file.string());
+    const std::string old = dbtest::ReadFile(file);
+    dbtest::AddRecord(*store, "c", std::string(5000, 'x'));
+    const struct {
+        files::FailurePlan plan;
+        const char* reason;
+    } cases[] = {
+        {{0, false, false, ENOSPC}, "No space left on device"},
+        {{100, false, false, ENOSPC}, "No space left on device"},
+        {{old.size(), false, false, EDQUOT}, "Disk quota exceeded"},
+        {{std::nullopt, true, false, EIO}, "Input/output error"},
+        {{std::nullopt, false, true, EIO}, "Input/output error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason + std::string(" after ") +
+                     std::to_string(c.plan.failAfter.value_or(-1)));
+        store->SetWriteFailure(&c.plan);
+        try {
+            store->SaveToFile(file.string());
+            ADD_FAILURE() << "saved";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.code(), db::ErrorCode::WriteFailed);
+            EXPECT_EQ(e.what(), "Cannot write file " + file.string() + ": " + c.reason);
+        }
+        EXPECT_EQ(dbtest::ReadFile(file), old);
+        EXPECT_EQ(Entries(), std::vector<std::string>({"registry", "x.cds"}));
+        EXPECT_EQ(dbtest::Keys(*store), (std::vector<std::string>{"a", "b", "c"}));
+    }
+    store->SetWriteFailure(nullptr);
+    store->SaveToFile(file.string());
+    auto loaded = OpenStore();
+    loaded->LoadFromFile(file.string());
+    EXPECT_EQ(dbtest::Keys(*loaded), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(DbSaveTest, AFullDeviceWrittenInPlaceIsAnError) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "files/AtomicWriter.h"
 #include "profile/ProfileFile.h"
 #include "profile/ProfileText.h"
 
@@ -197,6 +198,31 @@ TEST(ProfileFile, ReadOnlyFileIsNotWrittenAndNamesTheFile) {
     EXPECT_EQ(ReadFile(file), "[Form]\nTop=1\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
         << "a temporary file was left behind";
+}
+
+// A failing disk at each step of a write: the old file stays byte for byte, nothing is left
+// beside it, and the error is the settings file's own.
+TEST(ProfileFile, AFailingDiskLeavesTheOldFileAndNothingElse) {
+    TempFolder folder;
+    const fs::path file = folder.path() / "zemboria.INI";
+    const std::string old = "[Form]\nTop=1\n";
+    const files::FailurePlan plans[] = {{0, false, false, ENOSPC},
+                                        {5, false, false, EDQUOT},
+                                        {std::nullopt, true, false, EIO},
+                                        {std::nullopt, false, true, EIO}};
+    for (const files::FailurePlan& plan : plans) {
+        WriteFile(file, old);
+        ProfileFile settings(file, &plan);
+        try {
+            settings.WriteString("Data", "Path", "/somewhere/");
+            ADD_FAILURE() << "no error";
+        } catch (const profile::ProfileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + file.string());
+        }
+        EXPECT_EQ(ReadFile(file), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+                  1);
+    }
 }
 
 TEST(ProfileFile, UnwritablePlacesAndLinesFail) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TempTree.h"
+#include "files/AtomicWriter.h"
 #include "registry/Registry.h"
 #include "registry/ValueFile.h"
 
@@ -249,3 +250,20 @@ TEST(RegistryDefaultRoot, FollowsTheDataHomeRules) {
 }
 
 }  // namespace
+
+// A failing disk under a value write: the old value stays and nothing is left beside it.
+TEST_F(RegistryTest, AFailingDiskKeepsTheOldValueAndLeavesNothing) {
+    reg.WriteDefaultValue(kKey1, "/old/MIDAS.DLL");
+    const fs::path keyFolder = fs::path(ValueFile(kKey1Folder)).parent_path();
+    const files::FailurePlan plans[] = {{0, false, false, ENOSPC},
+                                        {3, false, false, EIO},
+                                        {std::nullopt, true, false, EIO},
+                                        {std::nullopt, false, true, EDQUOT}};
+    for (const files::FailurePlan& plan : plans) {
+        Registry failing{root, &plan};
+        EXPECT_EQ(ErrorOf([&] { failing.WriteDefaultValue(kKey1, "/new/MIDAS.DLL"); }),
+                  "Failed to set data for ''");
+        EXPECT_EQ(reg.ReadDefaultValue(kKey1), "/old/MIDAS.DLL");
+        EXPECT_EQ(std::distance(fs::directory_iterator(keyFolder), fs::directory_iterator()), 1);
+    }
+}
