@@ -1,6 +1,7 @@
 # make run   installs what is missing, builds, starts the editor
 # make test  installs what is missing, builds, runs every test (CTest), then a short fuzz run
 # make bench builds and runs the benchmarks (Release)
+# make stress kills saves at random moments, 1000 times per kind of file (see docs/reliability.md)
 # make install installs the programs under PREFIX (default /usr/local)
 # make package builds the Debian package; make package-check also unpacks and tries it
 BUILD       ?= build
@@ -12,7 +13,7 @@ FUZZ_SECONDS ?= 20
 PREFIX      ?= /usr/local
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps build run test test-asan fuzz bench install package package-check clean
+.PHONY: all deps build run test test-asan fuzz bench stress install package package-check clean
 
 all: build
 
@@ -47,6 +48,11 @@ bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
 	scripts/run-bench $(BUILD_BENCH)
+
+stress: deps
+	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zb_stress
+	$(BUILD_BENCH)/bin/zb_stress --trials 1000
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
