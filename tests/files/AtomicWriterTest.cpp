@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,6 +175,32 @@ TEST_F(AtomicWriterTest, InPlaceOnlyWhereTheFolderIsLockedAndTheCallerAllows) {
     EXPECT_THROW(files::ReplaceFile(target, "newer", strict), WriteError);
     EXPECT_EQ(Read(target), "new");
     ::chmod((dir_ / "locked").c_str(), 0755);
+}
+
+// Two processes replacing one file over and over: whoever renames last wins, and the file is
+// always one writer's whole content, never a mix.
+TEST_F(AtomicWriterTest, RacingWritersNeverMixTheirContent) {
+    const std::string target = path("a.cds");
+    const std::string first(200000, 'a');
+    const std::string second(150000, 'b');
+    files::ReplaceFile(target, first);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (int i = 0; i < 200; ++i) files::ReplaceFile(target, second);
+        ::_exit(0);
+    }
+    int seen = 0;
+    for (int i = 0; i < 200; ++i) {
+        files::ReplaceFile(target, first);
+        const std::string now = Read(target);
+        seen += now == first || now == second;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(seen, 200);
+    const std::string last = Read(target);
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(Entries(), std::set<std::string>{"a.cds"});
 }
 
 }  // namespace
