@@ -114,6 +114,11 @@ bool TextSieve::MayHoldAll(std::string_view bytes) const {
     for (std::size_t i = 0; i + 2 < n; ++i) {
         if (p[i] != '\\') continue;
         if (p[i + 1] == 'u' && (IsDigit(p[i + 2]) || p[i + 2] == '-')) return true;
+        // List numbers and note marks are made up by the reader, not spelled in the bytes.
+        const std::string_view word = bytes.substr(i + 1, 5);
+        if (word.starts_with("pn") || word.starts_with("chftn") ||
+            (word.starts_with("ls") && i + 3 < n && (IsDigit(p[i + 3]) || p[i + 3] == '-')))
+            return true;
         if (p[i + 1] == '\'' && i + 3 < n && IsHexDigit(p[i + 2]) && IsHexDigit(p[i + 3])) {
             const int value = HexValue(p[i + 2]) * 16 + HexValue(p[i + 3]);
             if (value < 128) escaped[value] = true;

@@ -60,6 +60,10 @@ TEST(TextSieveTest, TurnsAwayWhatCannotHoldTheText) {
     EXPECT_TRUE(Passes("{\\rtf1 a\\u66?c}", QStringLiteral("zz"), false));
     EXPECT_TRUE(Passes("{\\rtf1 a{\\v hidden}c}", QStringLiteral("hid"), false));
     EXPECT_TRUE(Passes("{\\rtf1 a}", QStringLiteral("a\nb"), false));
+    // Numbers and letters that the reader makes up for lists and notes are not in the bytes.
+    EXPECT_TRUE(Passes("{\\rtf1 {\\*\\pn\\pnlvlbody\\pnucltr\\pnstart2{\\pntxta )}}x\\par}",
+                       QStringLiteral("B"), true));
+    EXPECT_TRUE(Passes("{\\rtf1 x\\chftn y}", QStringLiteral("1"), false));
 }
 
 TEST(TextSieveTest, NeverTurnsAwayAHitOnSamplesOrRandomDocuments) {
