@@ -1092,6 +1092,15 @@ WordRole RoleOfControlWord(std::string_view word) {
         case Word::FontTable:
         case Word::ColorTable:
         case Word::SkippedDestination:
+        // The list tables' groups, which hold no text wherever they stand.
+        case Word::ListTable:
+        case Word::ListOverrideTable:
+        case Word::List:
+        case Word::ListLevel:
+        case Word::LevelText:
+        case Word::ListOverride:
+        case Word::NumberBefore:
+        case Word::NumberAfter:
             return WordRole::Destination;
         case Word::Par:
         case Word::Line:

@@ -192,7 +192,9 @@ bool TextSieve::Scan(std::string_view in) {
                     if (NamesDoubleByteCodePage(word, in.substr(digits, pos - digits))) return true;
                     if (pos < in.size() && in[pos] == ' ') ++pos;
                     const WordRole role = Role(word);
-                    if (role == WordRole::Special && (inText || word == "bin")) return true;
+                    // Words that make up text count wherever they stand: the reader keeps their
+                    // effect on later paragraphs even from groups that hold no text.
+                    if (role == WordRole::Special && (inText || word != "v")) return true;
                     const bool wasStarred = std::exchange(starred, false);
                     if (!inText) break;
                     if (wasStarred || role == WordRole::Destination) {

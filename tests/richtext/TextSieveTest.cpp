@@ -64,6 +64,8 @@ TEST(TextSieveTest, TurnsAwayWhatCannotHoldTheText) {
     EXPECT_TRUE(Passes("{\\rtf1 {\\*\\pn\\pnlvlbody\\pnucltr\\pnstart2{\\pntxta )}}x\\par}",
                        QStringLiteral("B"), true));
     EXPECT_TRUE(Passes("{\\rtf1 x\\chftn y}", QStringLiteral("1"), false));
+    // A list table's group holds no text, also where no list table encloses it.
+    EXPECT_TRUE(Passes("{\\rtf1 ab{\\leveltext xy}cd}", QStringLiteral("bc"), false));
 }
 
 TEST(TextSieveTest, NeverTurnsAwayAHitOnSamplesOrRandomDocuments) {
