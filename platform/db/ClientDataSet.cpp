@@ -315,9 +315,17 @@ void ClientDataSet::OpenFromSnapshot() {
     if (!base) {
         base = engine_.CreateBase();
         BuildProgress progress(progress_);
-        if (progress_) base->SetProgress(&progress);
+        // An engine without the progress interface loads all the same, without reporting.
+        EngineRef<midas::IDSLoadProgress> reporting;
+        if (progress_) {
+            void* out = nullptr;
+            if (base->QueryInterface(midas::kIidDSLoadProgress, &out) == midas::kOk)
+                reporting =
+                    EngineRef<midas::IDSLoadProgress>(static_cast<midas::IDSLoadProgress*>(out));
+        }
+        if (reporting) reporting->SetProgress(&progress);
         const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size());
-        base->SetProgress(nullptr);
+        if (reporting) reporting->SetProgress(nullptr);
         if (r != midas::kOk) ThrowEngine(r, base->LastError());
         if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
             ThrowEngine(r, base->LastError());

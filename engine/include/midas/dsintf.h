@@ -40,6 +40,9 @@ inline constexpr Guid kIidUnknown{
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr Guid kIidClassFactory{
     0x00000001, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+// Ours: the optional progress of a collection's load (IDSLoadProgress).
+inline constexpr Guid kIidDSLoadProgress{
+    0x5A3B6C1E, 0x2F47, 0x4D8A, {0x9B, 0x61, 0x3E, 0x0C, 0x7D, 0x12, 0xA4, 0x58}};
 
 using Result = int32_t;
 enum : Result {
@@ -154,12 +157,21 @@ class IDSBase : public IUnknown {
 
     virtual const char* LastError() = 0;
 
+  protected:
+    ~IDSBase() = default;
+};
+
+// Reached from a collection through QueryInterface(kIidDSLoadProgress). An engine that lacks it
+// answers kNoInterface, and its loads simply report nothing: the interface of IDSBase itself
+// never changes, so a program and an engine built at different times still agree on it.
+class IDSLoadProgress : public IUnknown {
+  public:
     // Receives the progress of later LoadPacket calls (records read of all); null: none. The
     // object must stay alive while it is set.
     virtual void SetProgress(IProgress* progress) = 0;
 
   protected:
-    ~IDSBase() = default;
+    ~IDSLoadProgress() = default;
 };
 
 // A position in a collection, 0-based in key order. Many cursors may look at one base; changes

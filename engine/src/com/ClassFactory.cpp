@@ -30,8 +30,9 @@ Result ClassFactory::CreateInstance(IUnknown* outer, const Guid& iid, void** out
     if (outer != nullptr) return kInvalidArgument;
     std::string ignored;
     return Guard(ignored, [&] {
-        IUnknown* object = clsid_ == kClsidDSBase ? static_cast<IUnknown*>(new DsBase)
-                                                  : static_cast<IUnknown*>(new DsCursor);
+        IUnknown* object = clsid_ == kClsidDSBase
+                               ? static_cast<IUnknown*>(static_cast<IDSBase*>(new DsBase))
+                               : static_cast<IUnknown*>(new DsCursor);
         const Result r = object->QueryInterface(iid, out);
         object->Release();
         return r;

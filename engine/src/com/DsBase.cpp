@@ -12,6 +12,8 @@ Result DsBase::QueryInterface(const Guid& iid, void** out) {
     if (out == nullptr) return kInvalidArgument;
     if (iid == kIidUnknown || iid == kIidDSBase) {
         *out = static_cast<IDSBase*>(this);
+    } else if (iid == kIidDSLoadProgress) {
+        *out = static_cast<IDSLoadProgress*>(this);
     } else if (iid == kIidEngineBase) {
         *out = this;
     } else {

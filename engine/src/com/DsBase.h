@@ -11,10 +11,11 @@
 
 namespace midas::com {
 
-class DsBase final : public IDSBase {
+class DsBase final : public IDSBase, public IDSLoadProgress {
   public:
     DsBase();
 
+    // One reference count for both interfaces.
     Result QueryInterface(const Guid& iid, void** out) override;
     uint32_t AddRef() override { return refs_.Add(); }
     uint32_t Release() override;
