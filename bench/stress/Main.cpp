@@ -1,8 +1,9 @@
 // Crash trials: a child process replaces a file (a collection of about 20 MB through the store,
 // the settings file, or a registry value) and is killed with SIGKILL at a random moment of the
-// write. Afterwards the file must hold exactly the old or the new content and nothing else may be
-// left in its folder. Prints one line per kind; exit status 1 when any trial broke a file or left
-// a stray one.
+// write. Afterwards the file must hold exactly the old or the new content. A kill between naming
+// the finished file and the rename can leave that name ("leftover"); the next save must remove
+// it, and what survives that save is "stray". Prints one line per kind; exit status 1 when any
+// trial broke a file or left a stray one.
 //
 // usage: zb_stress [--trials N] [--kinds store,settings,registry] [--entries N] [--dir DIR]
 #include <signal.h>
@@ -61,7 +62,7 @@ struct Kind {
 };
 
 struct Tally {
-    int trials = 0, oldKept = 0, newComplete = 0, corrupt = 0, stray = 0;
+    int trials = 0, oldKept = 0, newComplete = 0, corrupt = 0, leftover = 0, stray = 0;
 };
 
 // Starts the child, lets it tell when the write begins, kills it `delay` later (no delay: lets
@@ -116,9 +117,14 @@ Tally Run(const Kind& kind, int trials, std::mt19937_64& random) {
         else
             ++tally.corrupt;
         if (Entries(folder) != expected) {
-            ++tally.stray;
-            for (const auto& name : Entries(folder))
-                if (!expected.count(name)) fs::remove(folder / name);
+            // Killed between naming its file and the rename: the next save must clear it.
+            ++tally.leftover;
+            KillDuring(kind, std::nullopt);
+            if (Entries(folder) != expected) {
+                ++tally.stray;
+                for (const auto& name : Entries(folder))
+                    if (!expected.count(name)) fs::remove(folder / name);
+            }
         }
         kind.putOld();
     }
@@ -226,12 +232,12 @@ int main(int argc, char** argv) try {
     }
 
     bool sound = true;
-    std::printf("%-22s %8s %8s %12s %8s %6s\n", "kind", "trials", "old kept", "new complete",
-                "corrupt", "stray");
+    std::printf("%-22s %8s %8s %12s %8s %9s %6s\n", "kind", "trials", "old kept", "new complete",
+                "corrupt", "leftover", "stray");
     for (const Kind& kind : kinds) {
         const Tally t = Run(kind, options.trials, random);
-        std::printf("%-22s %8d %8d %12d %8d %6d\n", kind.name.c_str(), t.trials, t.oldKept,
-                    t.newComplete, t.corrupt, t.stray);
+        std::printf("%-22s %8d %8d %12d %8d %9d %6d\n", kind.name.c_str(), t.trials, t.oldKept,
+                    t.newComplete, t.corrupt, t.leftover, t.stray);
         std::fflush(stdout);
         sound = sound && t.corrupt == 0 && t.stray == 0;
     }

@@ -1,6 +1,7 @@
 #include "AtomicWriter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,27 @@ std::string TemporaryName(const std::string& folder, const std::string& target) 
     const std::string base = std::filesystem::path(target).filename().string();
     return folder + "/." + base + "." + std::to_string(::getpid()) + "." +
            std::to_string(counter++);
+}
+
+// A process killed between naming its finished file and the rename leaves that name behind: the
+// names of writers that no longer run are removed, so such leftovers never pile up.
+void RemoveLeftovers(const std::string& folder, const std::string& target) {
+    const std::string prefix = "." + std::filesystem::path(target).filename().string() + ".";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dot = rest.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == rest.size()) continue;
+        const std::string pid = rest.substr(0, dot), serial = rest.substr(dot + 1);
+        const auto digits = [](const std::string& s) {
+            return s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!digits(pid) || !digits(serial)) continue;
+        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+        ::unlink(entry.path().c_str());
+    }
 }
 
 }  // namespace
@@ -187,6 +209,7 @@ void AtomicWriter::Commit() {
         // The content is flushed and in place already; a late close error changes nothing.
     }
     done_ = true;
+    if (unnamed_) RemoveLeftovers(folder_, target_);
     SyncFolder(folder_);
 }
 

@@ -160,6 +160,24 @@ TEST_F(AtomicWriterTest, AWriteInProgressHasNoNameWhereTheFileSystemAllows) {
     EXPECT_EQ(Read(path("a.cds")), "partly");
 }
 
+// A writer killed between naming its file and the rename leaves the name; the next save removes
+// the names of writers that no longer run, and only those.
+TEST_F(AtomicWriterTest, LeftoversOfWritersThatNoLongerRunAreRemoved) {
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = "." + std::string("a.cds.") + std::to_string(gone) + ".0";
+    const std::string alive = ".a.cds." + std::to_string(::getpid()) + ".7";
+    Write(path(dead), "left");
+    Write(path(alive), "busy");
+    Write(path(".b.cds.1.0"), "another file's");
+    files::ReplaceFile(path("a.cds"), "new");
+    EXPECT_EQ(Entries(), (std::set<std::string>{"a.cds", alive, ".b.cds.1.0"}));
+}
+
 // A folder that may not be written but a file that may: the file is rewritten in place, unless
 // the caller refuses that.
 TEST_F(AtomicWriterTest, InPlaceOnlyWhereTheFolderIsLockedAndTheCallerAllows) {
