@@ -942,7 +942,12 @@ class Parser {
         if (written || number.empty()) {
             for (const auto& [chars, ch] : numberText_) Emit(ch, chars);
         } else {
-            for (const char16_t ch : number) Emit(ch, state_.chars);
+            // A number made from a list's texts may hold any character: a paragraph break in it
+            // stays inside its paragraph, as in other text.
+            for (char16_t ch : number) {
+                if (ch == u'\r' || ch == u'\n' || ch == 0x2029) ch = 0x2028;
+                Emit(ch, state_.chars);
+            }
         }
         numberText_.clear();
     }
