@@ -4,8 +4,8 @@
 // \ansicpg, \mac, \pc, \pca or a font's \fcharset / \cpg, and may use double-byte pages (Japanese,
 // Chinese, Korean) whose characters take a lead and a trail byte. Bytes that a page leaves
 // undefined map to the Unicode characters of the same number, so every byte string survives a round
-// trip; for Windows-1250 this gives exactly the project's own table (db/Cp1250.h), which the
-// writer still uses.
+// trip; for Windows-1250 this gives exactly the store's conversion (db/Cp1250.h, also read from
+// ICU), which the writer uses.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,9 @@ namespace {
 
 using richtext::CodePage;
 
-// The editor reads Windows-1250 through ICU, the store and the engine through their own tables:
-// a byte must mean the same character to all three.
+// The editor, the store and the engine each read Windows-1250 from ICU in their own way (the
+// engine library carries its own converter table): a byte must mean the same character to all
+// three.
 TEST(CodePage, Windows1250AgreesWithTheStoreAndTheEngineOnEveryByte) {
     const CodePage& page = CodePage::Windows1250();
     EXPECT_FALSE(page.IsDoubleByte());
