@@ -27,6 +27,24 @@ inline report::Element DataElement(std::string name, report::ElementKind kind, s
     return element;
 }
 
+// A page-number element: its fixed text, then the page number.
+inline report::Element PageNumberElement(std::string name, QString text, double left, double top,
+                                         double width, double height) {
+    report::Element element =
+        ReportElement(std::move(name), report::ElementKind::PageNumber, left, top, width, height);
+    element.text = std::move(text);
+    return element;
+}
+
+// The keys and entries reports' page: 10 mm margins, automatic paper source, page header and
+// footer on every page, printed also when the store is empty.
+inline report::Report& WithTenMillimetrePages(report::Report& report) {
+    report.page.leftMm = report.page.topMm = report.page.rightMm = report.page.bottomMm = 10.0;
+    report.page.paperSource = report::PaperSource::Automatic;
+    report.options = {.firstPageHeader = true, .lastPageFooter = true, .printIfEmpty = true};
+    return report;
+}
+
 inline QFont Arial(int points, bool bold = false, bool underline = false) {
     QFont font(QStringLiteral("Arial"), points);
     font.setBold(bold);

@@ -27,13 +27,6 @@ report::Element KeyElement() {
     return key;
 }
 
-report::Element PageNumber() {
-    report::Element number =
-        ReportElement("QRSysData2", ElementKind::PageNumber, 158.75, 2.12, 25.40, 4.50);
-    number.text = QStringLiteral("Strana : ");
-    return number;
-}
-
 }  // namespace
 
 PicturesReportLayout::PicturesReportLayout(db::ClientDataSet& cdsZB)
@@ -48,7 +41,8 @@ PicturesReportLayout::PicturesReportLayout(db::ClientDataSet& cdsZB)
       PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 10.58)),
       QRSysData1(PageFooterBand1.Add(
           ReportElement("QRSysData1", ElementKind::DateTime, 2.12, 2.12, 17.99, 4.50))),
-      QRSysData2(PageFooterBand1.Add(PageNumber())) {
+      QRSysData2(PageFooterBand1.Add(zemboria::PageNumberElement(
+          "QRSysData2", QStringLiteral("Strana : "), 158.75, 2.12, 25.40, 4.50))) {
     DetailBand1.SetAfterPrint(
         [this](report::Band& sender, bool printed) { ObrTestTisk(sender, printed); });
 }

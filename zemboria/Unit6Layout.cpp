@@ -9,13 +9,6 @@ using zemboria::ReportElement;
 
 namespace {
 
-report::Report& Configured(report::Report& report) {
-    report.page.leftMm = report.page.topMm = report.page.rightMm = report.page.bottomMm = 10.0;
-    report.page.paperSource = report::PaperSource::Automatic;
-    report.options = {.firstPageHeader = true, .lastPageFooter = true, .printIfEmpty = true};
-    return report;
-}
-
 report::Element Title() {
     report::Element title =
         ReportElement("QRSysData5", ElementKind::ReportTitle, 4.23, 2.12, 26.72, 5.29);
@@ -23,21 +16,15 @@ report::Element Title() {
     return title;
 }
 
-report::Element PageNumber() {
-    report::Element number =
-        ReportElement("QRSysData6", ElementKind::PageNumber, 162.98, 4.23, 24.34, 4.50);
-    number.text = QStringLiteral("Strana :");
-    return number;
-}
-
 }  // namespace
 
 KeysReportLayout::KeysReportLayout(db::ClientDataSet& cdsZB)
     : QuickRep1(cdsZB),
-      PageHeaderBand1(
-          Configured(QuickRep1).AddBand("PageHeaderBand1", BandKind::PageHeader, 10.58)),
+      PageHeaderBand1(zemboria::WithTenMillimetrePages(QuickRep1).AddBand(
+          "PageHeaderBand1", BandKind::PageHeader, 10.58)),
       QRSysData5(PageHeaderBand1.Add(Title())),
-      QRSysData6(PageHeaderBand1.Add(PageNumber())),
+      QRSysData6(PageHeaderBand1.Add(zemboria::PageNumberElement(
+          "QRSysData6", QStringLiteral("Strana :"), 162.98, 4.23, 24.34, 4.50))),
       DetailBand1(QuickRep1.AddBand("DetailBand1", BandKind::Detail, 5.03)),
       QRSysData1(DetailBand1.Add(
           ReportElement("QRSysData1", ElementKind::DetailNumber, 6.35, 0, 15.88, 4.50))),

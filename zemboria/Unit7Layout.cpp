@@ -9,13 +9,6 @@ using zemboria::ReportElement;
 
 namespace {
 
-report::Report& Configured(report::Report& report) {
-    report.page.leftMm = report.page.topMm = report.page.rightMm = report.page.bottomMm = 10.0;
-    report.page.paperSource = report::PaperSource::Automatic;
-    report.options = {.firstPageHeader = true, .lastPageFooter = true, .printIfEmpty = true};
-    return report;
-}
-
 report::Element Title() {
     report::Element title =
         ReportElement("QRSysData4", ElementKind::ReportTitle, 0, 2.12, 19.05, 4.50);
@@ -37,19 +30,12 @@ report::Element Key() {
     return key;
 }
 
-report::Element PageNumber() {
-    report::Element number =
-        ReportElement("QRSysData2", ElementKind::PageNumber, 162.98, 2.12, 25.40, 4.50);
-    number.text = QStringLiteral("Strana : ");
-    return number;
-}
-
 }  // namespace
 
 EntriesReportLayout::EntriesReportLayout(db::ClientDataSet& cdsZB)
     : QuickRep1(cdsZB),
-      PageHeaderBand1(
-          Configured(QuickRep1).AddBand("PageHeaderBand1", BandKind::PageHeader, 10.58)),
+      PageHeaderBand1(zemboria::WithTenMillimetrePages(QuickRep1).AddBand(
+          "PageHeaderBand1", BandKind::PageHeader, 10.58)),
       QRSysData4(PageHeaderBand1.Add(Title())),
       DetailBand1(QuickRep1.AddBand("DetailBand1", BandKind::Detail, 13.49)),
       QRSysData3(DetailBand1.Add(Number())),
@@ -59,4 +45,5 @@ EntriesReportLayout::EntriesReportLayout(db::ClientDataSet& cdsZB)
       PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 8.47)),
       QRSysData1(PageFooterBand1.Add(
           ReportElement("QRSysData1", ElementKind::DateTime, 4.23, 2.12, 17.99, 4.50))),
-      QRSysData2(PageFooterBand1.Add(PageNumber())) {}
+      QRSysData2(PageFooterBand1.Add(zemboria::PageNumberElement(
+          "QRSysData2", QStringLiteral("Strana : "), 162.98, 2.12, 25.40, 4.50))) {}
