@@ -134,6 +134,11 @@ bool TextSieve::MayHoldAll(std::string_view bytes) const {
 
 bool TextSieve::MayContain(std::string_view bytes) {
     if (!usable_ || !LooksLikeRtf(bytes)) return true;
+    // Lists make up their numbers from tables whose damaged forms the reader still follows in
+    // ways a scan cannot: a description with any list word is read in full.
+    if (bytes.find("\\list") != std::string_view::npos ||
+        bytes.find("\\pn") != std::string_view::npos)
+        return true;
     // A letter or digit of the text that the bytes cannot give settles it without a scan.
     if (!MayHoldAll(bytes)) return false;
     return Scan(bytes);
