@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DbError.h"
 #include "registry/Registry.h"
@@ -24,6 +26,17 @@ std::string ReadKeyOne(const std::filesystem::path& root) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+// Only a readable regular file named by its full path may be loaded from the registry. A relative
+// name would be resolved against the current folder or the library search path, not the file the
+// value names; a folder or a device fails or, for a pipe, blocks the start-up for ever. A file
+// without any read permission bit is refused even for an account that could read it anyway.
+bool IsLoadableFile(const std::string& name) {
+    struct stat info {};
+    if (name.empty() || name.front() != '/') return false;
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return (info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0 && ::access(name.c_str(), R_OK) == 0;
 }
 
 }  // namespace
@@ -68,7 +81,7 @@ void EngineLoader::Load() {
     if (!registered.empty()) {
         // Used as stored, even when a usable copy lies elsewhere: that is what the registration
         // tool repairs.
-        if (!TryOpen(registered)) throw LoadError();
+        if (!IsLoadableFile(registered) || !TryOpen(registered)) throw LoadError();
         return;
     }
     if (!programFolder_.empty()) {

@@ -1,11 +1,13 @@
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 
 #include "TestSupport.h"
 #include "db/DbError.h"
@@ -141,6 +143,69 @@ TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
         },
         dir.path());
 }
+
+// Key 1 names something that is not a library file given by its full path: nothing loads, not
+// even the usable copies beside the program and in the current folder, and the registry stays.
+struct UnusableKeyOne {
+    const char* name;
+    std::function<std::string(const fs::path& dir)> make;  // returns key 1's value
+};
+
+void PrintTo(const UnusableKeyOne& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DbEngineLoaderUnusableKeyOne : public ::testing::TestWithParam<UnusableKeyOne> {};
+
+TEST_P(DbEngineLoaderUnusableKeyOne, GivesTheLoadErrorAndNothingElse) {
+    TempDir dir;
+    for (const char* folder : {"program", "cwd"}) {
+        fs::create_directories(dir / folder);
+        fs::copy_file(dbtest::BuiltEngine(), dir / folder / "MIDAS.DLL");
+    }
+    const std::string value = GetParam().make(dir.path());
+    registry::Registry reg(dir / "registry");
+    reg.WriteDefaultValue(registry::kEngineKeys[0], value);
+    db::EngineLoader loader(dir / "registry", dir / "program");
+    ExpectLoadErrorInFreshProcess(
+        [&] {
+            fs::current_path(dir / "cwd");
+            loader.Load();
+        },
+        dir.path());
+    EXPECT_EQ(reg.ReadDefaultValue(registry::kEngineKeys[0]), value);
+    EXPECT_TRUE(reg.ReadDefaultValue(registry::kEngineKeys[1]).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DbEngineLoaderUnusableKeyOne,
+    ::testing::Values(
+        UnusableKeyOne{"folder", [](const fs::path& dir) { return (dir / "program").string(); }},
+        UnusableKeyOne{"device", [](const fs::path&) { return std::string("/dev/zero"); }},
+        UnusableKeyOne{"pipe",
+                       [](const fs::path& dir) {
+                           const fs::path pipe = dir / "pipe";
+                           if (::mkfifo(pipe.c_str(), 0644) != 0)
+                               throw std::runtime_error("mkfifo");
+                           return pipe.string();
+                       }},
+        UnusableKeyOne{"file_without_read_permission",
+                       [](const fs::path& dir) {
+                           const fs::path copy = dir / "unreadable" / "MIDAS.DLL";
+                           fs::create_directories(copy.parent_path());
+                           fs::copy_file(dbtest::BuiltEngine(), copy);
+                           fs::permissions(copy, fs::perms::owner_write);
+                           return copy.string();
+                       }},
+        UnusableKeyOne{"not_a_library",
+                       [](const fs::path& dir) {
+                           dbtest::WriteFile(dir / "text.DLL", "not a library");
+                           return (dir / "text.DLL").string();
+                       }},
+        UnusableKeyOne{"bare_name", [](const fs::path&) { return std::string("MIDAS.DLL"); }},
+        UnusableKeyOne{"relative_path_into_the_current_folder",
+                       [](const fs::path&) { return std::string("./MIDAS.DLL"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DbEngineLoader, LoadsOnceThenNoLongerReadsTheRegistry) {
     TempDir dir;
