@@ -35,12 +35,18 @@ void DBRichEdit::setDataField(const QString& name) {
 
 void DBRichEdit::applyDefaultFormat() {
     const bool wasLoading = std::exchange(loading_, true);
-    document()->setDefaultFont(defaultFormat_.font());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Text, defaultFormat_.hasProperty(QTextFormat::ForegroundBrush)
-                                     ? defaultFormat_.foreground().color()
-                                     : QPalette().color(QPalette::Text));
-    setPalette(pal);
+    // Setting even the same font lays the whole document out again: every record move would
+    // pay for its description's layout twice.
+    if (document()->defaultFont() != defaultFormat_.font())
+        document()->setDefaultFont(defaultFormat_.font());
+    const QColor text = defaultFormat_.hasProperty(QTextFormat::ForegroundBrush)
+                            ? defaultFormat_.foreground().color()
+                            : QPalette().color(QPalette::Text);
+    if (palette().color(QPalette::Text) != text) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Text, text);
+        setPalette(pal);
+    }
     if (document()->isEmpty()) setCurrentCharFormat(defaultFormat_);
     loading_ = wasLoading;
 }
