@@ -1,7 +1,8 @@
 # Shared by the end-to-end journeys: a private Xvfb, a program folder in a temporary folder with
 # the editor, its engine and help file, and helpers that drive windows with xdotool.
-# Source it after setting `bin` (the build's program folder) and `close_window` (the tool that
-# closes a window through its close box). Leaves `app` (the program folder) and `work`.
+# Source it after setting `bin` (the build's program folder) and, for journeys that close windows,
+# `close_window` (the tool that closes a window through its close box); `screen` may give the
+# screen's size (default 1024x768x24). Leaves `app` (the program folder) and `work`.
 work=$(mktemp -d)
 app=$work/app
 xvfb_pid=
@@ -36,7 +37,7 @@ start_xvfb() {
     for _ in $(seq 20); do
         n=$((100 + RANDOM % 800))
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2>>"$work/xvfb.log" &
+        Xvfb ":$n" -screen 0 "${screen:-1024x768x24}" -nolisten tcp 2>>"$work/xvfb.log" &
         xvfb_pid=$!
         for _ in $(seq 100); do
             kill -0 "$xvfb_pid" 2>/dev/null || break

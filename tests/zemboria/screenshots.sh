@@ -5,29 +5,9 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
-work=$(mktemp -d)
-app=$work/app
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-
-mkdir -p "$app" "$work/xdg"
-cp "$bin/zemboria" "$bin/MIDAS.DLL" "$bin/zembor_hlp.RTF" "$app/"
-export XDG_DATA_HOME=$work/xdg QT_QPA_PLATFORM=xcb
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-
-wait_window() {
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    echo "no window $1" >&2
-    exit 1
-}
+screen=1024x768x24
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
 
 convert -size 280x150 gradient:'#fdf6e3'-'#93a1a1' -fill '#b58900' -draw 'circle 70,75 70,30' \
     -fill '#268bd2' -draw 'polygon 130,130 200,30 270,130' BMP3:"$work/hora.bmp"
@@ -38,8 +18,8 @@ printf '%s' '{\rtf1\ansi\ansicpg1250\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\froma
 "$bin/cdstool" add "$app/Zemboria.cds" "Sněžka" --rtf "$work/hora.rtf" --picture "$work/hora.bmp" >/dev/null
 "$bin/cdstool" add "$app/Zemboria.cds" "Černá hora" >/dev/null
 
-(cd "$app" && exec ./zemboria) >/dev/null 2>&1 &
-pids+=($!)
+(cd "$app" && exec ./zemboria) >"$work/editor.log" 2>&1 &
+editor_pid=$!
 main=$(wait_window "Zemboria datab editor")
 sleep 1
 # "Sněžka" is last in key order: the fourth row of the key list.

@@ -5,31 +5,11 @@
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 out=$(mkdir -p "$2" && cd "$2" && pwd)
-work=$(mktemp -d)
-app=$work/app
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-
-mkdir -p "$app" "$work/xdg"
-cp "$bin/zemboria" "$bin/MIDAS.DLL" "$bin/zembor_hlp.RTF" "$app/"
-export XDG_DATA_HOME=$work/xdg QT_QPA_PLATFORM=xcb
+screen=1024x900x24
+# shellcheck source=e2e_lib.sh
+. "$(dirname "$0")/e2e_lib.sh"
 # Dates and times in the reports as Czech users see them.
 cz() { LANG=cs_CZ.UTF-8 "$@"; }
-
-Xvfb -displayfd 3 -screen 0 1024x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-
-wait_window() {
-    for _ in $(seq 200); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    echo "no window $1" >&2
-    exit 1
-}
 
 rtf() {  # rtf TITLE TEXT: a description with a bold title line
     printf '{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\\b %s\\b0\\par %s\\par}' "$1" "$2"
@@ -50,8 +30,8 @@ rtf "Brno" "Moravsk\\'e9 m\\'ecsto na soutoku Svratky a Svitavy." >"$work/3.rtf"
 cz "$bin/cdstool" report "$db" pictures "$work/pictures.pdf"
 pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$work/pictures.pdf" "$out/report-pictures"
 
-(cd "$app" && LANG=cs_CZ.UTF-8 exec ./zemboria) >/dev/null 2>&1 &
-pids+=($!)
+(cd "$app" && LANG=cs_CZ.UTF-8 exec ./zemboria) >"$work/editor.log" 2>&1 &
+editor_pid=$!
 main=$(wait_window "Zemboria datab editor")
 sleep 1
 xdotool windowfocus --sync "$main"
