@@ -1,5 +1,7 @@
 # make run   installs what is missing, builds, starts the editor
 # make test  installs what is missing, builds, runs every test (CTest), then a short fuzz run
+# make test-asan builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
+#            any sanitizer report from any process fails it
 # make bench builds and runs the benchmarks (Release)
 # make stress kills saves at random moments, 1000 times per kind of file (see docs/reliability.md)
 # make install installs the programs under PREFIX (default /usr/local)
@@ -36,7 +38,7 @@ test: build
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
-	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	scripts/run-sanitized-tests $(BUILD_ASAN) $(JOBS)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <set>
@@ -171,13 +172,14 @@ int main(int argc, char** argv) try {
     db::EngineLoader engine(registryRoot, db::EngineLoader::ExecutableFolder());
     std::mt19937_64 random(20261216);
     std::vector<Kind> kinds;
+    std::unique_ptr<db::ClientDataSet> store;  // lives until the end, for the children
 
     if (options.kinds.count("store")) {
         fs::create_directories(options.dir / "store");
         const fs::path target = options.dir / "store" / "Zemboria.cds";
         const fs::path oldCopy = options.dir / "old.cds";
         const fs::path newCopy = options.dir / "new.cds";
-        auto store = db::ClientDataSet::MakeBuiltIn(engine, "cdsZB");
+        store = db::ClientDataSet::MakeBuiltIn(engine, "cdsZB");
         store->Open();
         const auto entries = bench::generateEntries(options.entries + 1);
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -199,7 +201,6 @@ int main(int argc, char** argv) try {
                      fs::copy_file(oldCopy, target, fs::copy_options::overwrite_existing);
                  },
                  [target] { return ReadFile(target); }, ReadFile(oldCopy), ReadFile(newCopy)});
-        store.release();  // lives until the end, for the children
     }
     if (options.kinds.count("settings")) {
         fs::create_directories(options.dir / "settings");
