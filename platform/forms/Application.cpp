@@ -1,12 +1,19 @@
 #include "forms/Application.h"
 
+#include <QStyle>
+#include <QStyleFactory>
+
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
+#include "forms/ScrollBarCache.h"
 
 namespace forms {
 
 Application::Application(int& argc, char** argv, Dialogs& dialogs)
-    : QApplication(argc, argv), dialogs_(&dialogs) {}
+    : QApplication(argc, argv), dialogs_(&dialogs) {
+    // The desktop's own style, with the scroll bars painted from pictures of their parts.
+    if (QStyle* own = QStyleFactory::create(style()->name())) setStyle(new ScrollBarCache(own));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;

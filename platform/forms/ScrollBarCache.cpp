@@ -1,0 +1,111 @@
+#include "ScrollBarCache.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QStyleOptionSlider>
+
+namespace forms {
+namespace {
+
+constexpr int kOutline = 2;
+
+// Everything the painting of a part may depend on, apart from where the slider stands.
+QString PartKey(const char* part, const QStyleOptionSlider& option, QSize size, qreal ratio) {
+    return QStringLiteral("zb-scrollbar-%1-%2x%3-%4-%5-%6-%7-%8-%9")
+        .arg(QLatin1String(part))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(int(option.orientation))
+        .arg(uint(option.state))
+        .arg(uint(option.subControls))
+        .arg(option.palette.cacheKey())
+        .arg(ratio)
+        .arg(QStringLiteral("%1%2%3")
+                 .arg(option.sliderValue == option.minimum)
+                 .arg(option.sliderValue == option.maximum)
+                 .arg(int(option.direction)));
+}
+
+bool Cacheable(const QStyleOptionSlider& option, const QPainter& painter) {
+    const auto live = QStyle::State_Sunken | QStyle::State_MouseOver | QStyle::State_HasFocus;
+    return option.activeSubControls == QStyle::SC_None && !(option.state & live) &&
+           painter.transform().type() <= QTransform::TxTranslate && !option.rect.isEmpty();
+}
+
+}  // namespace
+
+ScrollBarCache::ScrollBarCache(QStyle* style) : QProxyStyle(style) {}
+
+// The part drawn by `paint` into a transparent picture of `size`, taken from the cache if there.
+template <typename Paint>
+QPixmap ScrollBarCache::CachedPart(const QString& key, QSize size, qreal ratio, Paint paint) const {
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) return picture;
+    ++partsPainted_;
+    picture = QPixmap(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        paint(p);
+    }
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+void ScrollBarCache::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                        QPainter* painter, const QWidget* widget) const {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar || !painter || !Cacheable(*bar, *painter)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QRect whole = bar->rect;
+    QStyleOptionSlider slider = *bar;
+    slider.subControls = SC_ScrollBarSlider;
+    // The style draws the slider's outline just outside its rectangle. Where that meets an arrow
+    // button (a slider at either end), the order of painting decides the pixels.
+    const QRect where = subControlRect(control, &slider, SC_ScrollBarSlider, widget)
+                            .adjusted(-kOutline, -kOutline, kOutline, kOutline)
+                            .intersected(whole);
+    const bool withSlider = (bar->subControls & SC_ScrollBarSlider) && !where.isEmpty();
+    for (const SubControl arrow : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+        if (withSlider && subControlRect(control, &slider, arrow, widget).intersects(where)) {
+            // A slider at either end stands in the same place each time: one picture of it all.
+            QStyleOptionSlider all = *bar;
+            all.rect = QRect(QPoint(0, 0), whole.size());
+            const QRect at = where.translated(-whole.topLeft());
+            const QString key =
+                PartKey("end", all, whole.size(), ratio) + QStringLiteral("-%1,%2,%3,%4")
+                                                               .arg(at.x())
+                                                               .arg(at.y())
+                                                               .arg(at.width())
+                                                               .arg(at.height());
+            painter->drawPixmap(whole.topLeft(),
+                                CachedPart(key, whole.size(), ratio, [&](QPainter& p) {
+                                    baseStyle()->drawComplexControl(control, &all, &p, widget);
+                                }));
+            return;
+        }
+    }
+
+    QStyleOptionSlider rest = *bar;
+    rest.subControls &= ~SC_ScrollBarSlider;
+    rest.rect = QRect(QPoint(0, 0), whole.size());
+    painter->drawPixmap(whole.topLeft(), CachedPart(PartKey("rest", rest, whole.size(), ratio),
+                                                    whole.size(), ratio, [&](QPainter& p) {
+                                                        baseStyle()->drawComplexControl(
+                                                            control, &rest, &p, widget);
+                                                    }));
+    if (!withSlider) return;
+    painter->drawPixmap(where.topLeft(), CachedPart(PartKey("slider", slider, where.size(), ratio),
+                                                    where.size(), ratio, [&](QPainter& p) {
+                                                        p.translate(-where.topLeft());
+                                                        baseStyle()->drawComplexControl(
+                                                            control, &slider, &p, widget);
+                                                    }));
+}
+
+}  // namespace forms
