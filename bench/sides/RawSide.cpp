@@ -32,6 +32,17 @@ class Fd {
     int fd_;
 };
 
+void readAll(int fd, const std::string& path, char* to, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, to + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("cannot read", path);
+        if (n == 0) fail("short read of", path);
+        done += static_cast<size_t>(n);
+    }
+}
+
 }  // namespace
 
 RawBuffer rawRead(const std::string& path) {
@@ -41,15 +52,23 @@ RawBuffer rawRead(const std::string& path) {
     if (::fstat(fd.get(), &info) != 0) fail("cannot stat", path);
     RawBuffer buffer{std::unique_ptr<char[]>(new char[static_cast<size_t>(info.st_size)]),
                      static_cast<size_t>(info.st_size)};
-    size_t done = 0;
-    while (done < buffer.size) {
-        const ssize_t n = ::read(fd.get(), buffer.data.get() + done, buffer.size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("cannot read", path);
-        if (n == 0) fail("short read of", path);
-        done += static_cast<size_t>(n);
-    }
+    readAll(fd.get(), path, buffer.data.get(), buffer.size);
     return buffer;
+}
+
+RawBuffer touchedBuffer(size_t size) {
+    RawBuffer buffer{std::unique_ptr<char[]>(new char[size]), size};
+    std::memset(buffer.data.get(), 1, size);
+    return buffer;
+}
+
+void rawReadInto(const std::string& path, RawBuffer& buffer) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail("cannot open", path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fail("cannot stat", path);
+    if (static_cast<size_t>(info.st_size) > buffer.size) fail("buffer too small for", path);
+    readAll(fd.get(), path, buffer.data.get(), static_cast<size_t>(info.st_size));
 }
 
 void rawWrite(const std::string& path, const char* data, size_t size, bool sync) {

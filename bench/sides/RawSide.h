@@ -15,6 +15,11 @@ struct RawBuffer {
 // Reads the whole file into one buffer.
 RawBuffer rawRead(const std::string& path);
 
+// A buffer of `size` bytes, every page of it written once (no first touch left).
+RawBuffer touchedBuffer(size_t size);
+// Reads the whole file into `buffer`, which must be at least the file's size.
+void rawReadInto(const std::string& path, RawBuffer& buffer);
+
 // Creates or empties the file, writes the bytes, and syncs them to disk before closing when
 // `sync` is set. Throws on any failure.
 void rawWrite(const std::string& path, const char* data, size_t size, bool sync);

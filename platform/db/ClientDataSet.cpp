@@ -368,9 +368,11 @@ void ClientDataSet::CreateDataSet() {
 void ClientDataSet::LoadFromFile(const std::string& fileName) {
     // The file is read before closing: what is open now is the snapshot only when the file cannot
     // be read or is empty, and keeping it costs nothing, while copying it would.
+    // The collection held now takes the file's in its place, only once the file is accepted.
+    EngineRef<midas::IDSBase> into = base_ ? base_ : closedCollection_;
     FileLoad file;
     try {
-        file = LoadFile(engine_, fileName, progress_, readFailure_);
+        file = LoadFile(engine_, std::move(into), fileName, progress_, readFailure_);
     } catch (...) {
         // Every failed load leaves the store closed, also one that ran out of memory.
         Close();

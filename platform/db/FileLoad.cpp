@@ -124,10 +124,10 @@ class PendingLoad {
 
 }  // namespace
 
-FileLoad LoadBytes(EngineLoader& engine, uint64_t expected, const ReadFn& read,
-                   const std::function<void(const Progress&)>& progress,
+FileLoad LoadBytes(EngineLoader& engine, EngineRef<midas::IDSBase> into, uint64_t expected,
+                   const ReadFn& read, const std::function<void(const Progress&)>& progress,
                    const std::function<DbError()>& readFailed) {
-    EngineRef<midas::IDSBase> base = engine.CreateBase();
+    EngineRef<midas::IDSBase> base = into ? std::move(into) : engine.CreateBase();
     const auto stream = Query<midas::IDSLoadStream>(*base.get(), midas::kIidDSLoadStream);
     if (!stream) return LoadWhole(std::move(base), expected, read, progress, readFailed);
 
@@ -166,7 +166,7 @@ midas::Result LoadPacket(midas::IDSBase& base, const std::string& bytes,
     return base.LoadPacket(bytes.data(), bytes.size());
 }
 
-FileLoad LoadFile(EngineLoader& engine, const std::string& fileName,
+FileLoad LoadFile(EngineLoader& engine, EngineRef<midas::IDSBase> into, const std::string& fileName,
                   const std::function<void(const Progress&)>& progress,
                   const files::FailurePlan* failure) {
     const auto cannotOpen = [&] {
@@ -194,7 +194,7 @@ FileLoad LoadFile(EngineLoader& engine, const std::string& fileName,
         if (n > 0) taken += static_cast<uint64_t>(n);
         return n;
     };
-    return LoadBytes(engine, expected, read, progress, cannotOpen);
+    return LoadBytes(engine, std::move(into), expected, read, progress, cannotOpen);
 }
 
 }  // namespace db

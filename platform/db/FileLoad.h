@@ -30,17 +30,20 @@ struct FileLoad {
 // Reads up to `size` bytes into `to`: the count, 0 at the end, or -1 with errno set.
 using ReadFn = std::function<long(void* to, size_t size)>;
 
-// Reads the named file into a new collection. DbError "Cannot open file %s" when the file cannot
+// Reads the named file into the collection `into`, or into a new one when `into` is empty. A
+// collection that a load reuses keeps its contents until the file has been read and accepted
+// (Loaded); it is unchanged in every other case. Reusing one spares building the engine's key
+// collation again. DbError "Cannot open file %s" when the file cannot
 // be opened or a read fails, at its start or in its middle; `failure` (tests) makes reads fail
 // once `failAfter` bytes have been read, with its error.
-FileLoad LoadFile(EngineLoader& engine, const std::string& fileName,
+FileLoad LoadFile(EngineLoader& engine, EngineRef<midas::IDSBase> into, const std::string& fileName,
                   const std::function<void(const Progress&)>& progress,
                   const files::FailurePlan* failure = nullptr);
 
 // The same over any source of bytes; `expected` is the size as far as known (0: not known).
 // `readFailed` makes the error of a failed read.
-FileLoad LoadBytes(EngineLoader& engine, uint64_t expected, const ReadFn& read,
-                   const std::function<void(const Progress&)>& progress,
+FileLoad LoadBytes(EngineLoader& engine, EngineRef<midas::IDSBase> into, uint64_t expected,
+                   const ReadFn& read, const std::function<void(const Progress&)>& progress,
                    const std::function<DbError()>& readFailed);
 
 // base.LoadPacket of packet bytes held in memory, reporting the records built where the engine
