@@ -202,15 +202,15 @@ int rawLoad(const std::string& file) {
     return 0;
 }
 
-// The machine's own limit: the same read into memory that was written before the clock starts, so
-// no page is touched for the first time while it runs.
+// The machine's own limit: the same read into memory that was written before the clock starts, in
+// huge pages where the system gives them, so no page is touched for the first time while it runs.
 int rawLoadTouched(const std::string& file) {
     const size_t size = static_cast<size_t>(fs::file_size(file));
-    RawBuffer buffer = touchedBuffer(size);
+    TouchedMemory memory(size);
     Stopwatch watch;
-    rawReadInto(file, buffer);
+    const size_t read = rawReadInto(file, memory);
     print("load_s", watch.seconds());
-    print("file_bytes", static_cast<double>(buffer.size));
+    print("file_bytes", static_cast<double>(read));
     return 0;
 }
 

@@ -186,8 +186,10 @@ std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& res
                                 "figures are given.\n")
         << "Memory: growth of the resident set (VmRSS) across the load, and of its peak (VmHWM), "
            "in the process that loads; the raw read's peak is its buffer. Raw into touched "
-           "memory: the same read into a buffer written once before the clock starts, the "
-           "machine's own limit with no first touch of a page.\n"
+           "memory: the same read into memory in huge pages (where the system gives "
+           "them) written once before the clock starts: the machine's own limit, no first touch "
+           "of a page. The raw read itself uses ordinary memory (4 KiB pages), as a plain program "
+           "does.\n"
         << "Save: ours is SaveToFile (temporary file, fsync, rename); SQLite is one transaction "
            "(table, rows, key index) with its default synchronous commit; raw is write + fsync of "
            "the .cds bytes.\n"

@@ -1,6 +1,7 @@
 #include "RawSide.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,19 +57,28 @@ RawBuffer rawRead(const std::string& path) {
     return buffer;
 }
 
-RawBuffer touchedBuffer(size_t size) {
-    RawBuffer buffer{std::unique_ptr<char[]>(new char[size]), size};
-    std::memset(buffer.data.get(), 1, size);
-    return buffer;
+TouchedMemory::TouchedMemory(size_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size ? size : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (p == MAP_FAILED) throw std::runtime_error("cannot map memory for the read");
+    ::madvise(p, size, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    std::memset(data_, 1, size);
 }
 
-void rawReadInto(const std::string& path, RawBuffer& buffer) {
+TouchedMemory::~TouchedMemory() {
+    ::munmap(data_, size_ ? size_ : 1);
+}
+
+size_t rawReadInto(const std::string& path, TouchedMemory& memory) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) fail("cannot open", path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) fail("cannot stat", path);
-    if (static_cast<size_t>(info.st_size) > buffer.size) fail("buffer too small for", path);
-    readAll(fd.get(), path, buffer.data.get(), static_cast<size_t>(info.st_size));
+    const auto size = static_cast<size_t>(info.st_size);
+    if (size > memory.size()) fail("memory too small for", path);
+    readAll(fd.get(), path, memory.data(), size);
+    return size;
 }
 
 void rawWrite(const std::string& path, const char* data, size_t size, bool sync) {

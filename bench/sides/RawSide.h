@@ -15,10 +15,24 @@ struct RawBuffer {
 // Reads the whole file into one buffer.
 RawBuffer rawRead(const std::string& path);
 
-// A buffer of `size` bytes, every page of it written once (no first touch left).
-RawBuffer touchedBuffer(size_t size);
-// Reads the whole file into `buffer`, which must be at least the file's size.
-void rawReadInto(const std::string& path, RawBuffer& buffer);
+// Memory of `size` bytes in huge pages where the system gives them, every page of it written
+// once: no first touch left, and as few pages as the machine allows.
+class TouchedMemory {
+  public:
+    explicit TouchedMemory(size_t size);
+    ~TouchedMemory();
+    TouchedMemory(const TouchedMemory&) = delete;
+    TouchedMemory& operator=(const TouchedMemory&) = delete;
+    char* data() const { return data_; }
+    size_t size() const { return size_; }
+
+  private:
+    char* data_;
+    size_t size_;
+};
+
+// Reads the whole file into `memory`, which must hold at least the file's size; returns the size.
+size_t rawReadInto(const std::string& path, TouchedMemory& memory);
 
 // Creates or empties the file, writes the bytes, and syncs them to disk before closing when
 // `sync` is set. Throws on any failure.
