@@ -1,5 +1,7 @@
 #include "Measurements.h"
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -83,6 +85,10 @@ int generate(size_t count, const std::string& cds) {
 }
 
 int storeLoad(const std::string& cds, size_t count) {
+    // For comparing: the same load with transparent huge pages refused to this process.
+    if (const char* off = std::getenv("ZB_BENCH_NO_HUGE_PAGES"); off && *off == '1')
+        if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+            throw std::runtime_error("cannot turn huge pages off");
     // As in the editor: the engine is loaded and the built-in collection open before the load.
     StoreSide side(registryRoot());
     side.openEmpty();

@@ -9,7 +9,8 @@ namespace bench {
 
 // args: the measurement's name and its arguments:
 //   generate N CDS                  build N entries by Append/Post, save them to CDS
-//   store-load CDS N                load CDS (either form); time, memory growth, record count
+//   store-load CDS N                load CDS (either form); time, memory growth, record count;
+//                                   ZB_BENCH_NO_HUGE_PAGES=1 refuses huge pages to the process
 //   store-ops CDS N OUT REPS POSTS  load CDS; time SaveToFile(OUT) REPS times; key searches;
 //                                   POSTS timed posts; content check
 //   sqlite-save N OUT REPS          the same N entries in memory, written to OUT REPS times
