@@ -18,6 +18,11 @@ using store::RecordArena;
 constexpr size_t kPiece = size_t{4} << 20;
 constexpr size_t kFirstGuess = size_t{1} << 20;
 constexpr size_t kHeaderFixed = 24;  // up to and with the records' offset
+constexpr size_t kPageSize = 4096;
+
+size_t RoundToPage(size_t n) {
+    return (n + kPageSize - 1) / kPageSize * kPageSize;
+}
 
 }  // namespace
 
@@ -44,6 +49,13 @@ uint8_t* PacketStream::Room(size_t* size) {
     if (data_ == nullptr) throw std::bad_alloc();  // used up by Finish
     if (size_ == capacity_) Grow(capacity_ + 1);
     room_ = std::min(kPiece, capacity_ - size_);
+    // The piece's pages are provided in one call before the read fills them: on a virtual
+    // machine a fault per page costs more than the read itself.
+    const size_t end = std::min(RoundToPage(size_ + room_), RoundToPage(capacity_));
+    if (end > prefaulted_) {
+        RecordArena::Prefault(data_ + prefaulted_, end - prefaulted_);
+        prefaulted_ = end;
+    }
     *size = room_;
     return data_ + size_;
 }

@@ -53,7 +53,8 @@ class PacketStream {
     uint8_t* data_ = nullptr;
     size_t capacity_ = 0;
     size_t size_ = 0;
-    size_t room_ = 0;  // of the last Room, until committed
+    size_t room_ = 0;        // of the last Room, until committed
+    size_t prefaulted_ = 0;  // bytes from data_ whose pages have been asked for
 
     // The quick path: off for anything but an intact binary packet so far.
     bool quick_ = true;

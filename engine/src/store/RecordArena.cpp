@@ -74,6 +74,16 @@ uint8_t* RecordArena::GrowBlock(uint8_t* data, size_t size, size_t newSize) {
     return static_cast<uint8_t*>(p);
 }
 
+void RecordArena::Prefault(uint8_t* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    // Older kernels refuse it (EINVAL); the pages then come on first touch as usual.
+    if (size > 0) madvise(data, size, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 void RecordArena::UnmapBlock(uint8_t* data, size_t size) {
     munmap(data, size);
 }

@@ -30,6 +30,9 @@ class RecordArena {
     static uint8_t* MapBlock(size_t size);
     static uint8_t* GrowBlock(uint8_t* data, size_t size, size_t newSize);
     static void UnmapBlock(uint8_t* data, size_t size);
+    // Asks the system to provide the pages of [data, data + size) now, in one call, instead of
+    // one fault per page on first touch; `data` must be page aligned. Advice only.
+    static void Prefault(uint8_t* data, size_t size);
 
     void Clear();
 
