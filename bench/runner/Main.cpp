@@ -3,7 +3,7 @@
 // one Markdown table with the targets.
 //
 //   zb_bench_table [--sizes 10000,100000,1000000] [--data DIR] [--reps N] [--large-reps N]
-//                  [--posts N]
+//                  [--posts N] [--xml-max N]
 //                  [--no-cold] [--keep] [--generate-limit SECONDS] [--out FILE]
 #include <sqlite3.h>
 #include <sys/statvfs.h>
@@ -42,6 +42,7 @@ struct Options {
     bool keep = false;
     std::string out;
     double generateLimit = 600;  // seconds for building one collection by Append/Post
+    size_t xmlMax = 100'000;     // largest size whose XML form is measured
 };
 
 constexpr size_t kLargeSize = 1'000'000;
@@ -53,8 +54,8 @@ constexpr double kBytesPerEntry = 2400;
     throw std::invalid_argument(
         why +
         "\nusage: zb_bench_table [--sizes N,N,...] [--data DIR] "
-        "[--reps N] [--large-reps N] [--posts N] [--no-cold] [--keep] [--generate-limit SECONDS] "
-        "[--out FILE]");
+        "[--reps N] [--large-reps N] [--posts N] [--xml-max N] [--no-cold] [--keep] "
+        "[--generate-limit SECONDS] [--out FILE]");
 }
 
 size_t positive(const std::string& text) {
@@ -93,6 +94,8 @@ Options parseOptions(int argc, char** argv) {
             o.keep = true;
         } else if (arg == "--generate-limit") {
             o.generateLimit = static_cast<double>(positive(value()));
+        } else if (arg == "--xml-max") {
+            o.xmlMax = std::stoull(value());
         } else if (arg == "--out") {
             o.out = value();
         } else {
@@ -167,9 +170,14 @@ double medianOf(const std::vector<Figures>& runs, const std::string& name) {
     return median(values);
 }
 
-// Loads by the three sides; the figures of our load runs also carry the memory growth.
+struct LoadRuns {
+    std::vector<Figures> ours, sqlite, raw;
+};
+
+// Loads by the three sides, and the raw read into touched memory; the figures of the runs also
+// carry the memory growth.
 Sides measureLoads(size_t n, const fs::path& cds, const fs::path& sqlite, bool cold, size_t reps,
-                   std::vector<Figures>* ourRuns) {
+                   LoadRuns* runs) {
     const std::string count = std::to_string(n);
     const auto prepare = [&](const fs::path& file) {
         return [&, file] {
@@ -181,11 +189,15 @@ Sides measureLoads(size_t n, const fs::path& cds, const fs::path& sqlite, bool c
         };
     };
     Sides s;
-    const std::vector<Figures> ours = collect(reps, {"store-load", cds, count}, prepare(cds));
-    s.ours = medianOf(ours, "load_s");
-    s.sqlite = medianOf(collect(reps, {"sqlite-load", sqlite, count}, prepare(sqlite)), "load_s");
-    s.raw = medianOf(collect(reps, {"raw-load", cds}, prepare(cds)), "load_s");
-    if (ourRuns) *ourRuns = ours;
+    LoadRuns r;
+    r.ours = collect(reps, {"store-load", cds, count}, prepare(cds));
+    r.sqlite = collect(reps, {"sqlite-load", sqlite, count}, prepare(sqlite));
+    r.raw = collect(reps, {"raw-load", cds}, prepare(cds));
+    s.ours = medianOf(r.ours, "load_s");
+    s.sqlite = medianOf(r.sqlite, "load_s");
+    s.raw = medianOf(r.raw, "load_s");
+    s.rawTouched = medianOf(collect(reps, {"raw-load-touched", cds}, prepare(cds)), "load_s");
+    if (runs) *runs = std::move(r);
     return s;
 }
 
@@ -225,13 +237,35 @@ SizeResult measureSize(const Options& o, size_t n, bool cold) {
         if (name.rfind("search_s:", 0) == 0) r.searchByCase.emplace_back(name.substr(9), value);
 
     progress(n, "load, warm cache");
-    std::vector<Figures> ourLoads;
-    r.loadWarm = measureLoads(n, cds, sqlite, false, runs, &ourLoads);
-    r.rssGrowthBytes = medianOf(ourLoads, "rss_growth_bytes");
-    r.peakGrowthBytes = medianOf(ourLoads, "peak_growth_bytes");
+    LoadRuns loads;
+    r.loadWarm = measureLoads(n, cds, sqlite, false, runs, &loads);
+    r.rssGrowthBytes = medianOf(loads.ours, "rss_growth_bytes");
+    r.peakGrowthBytes = medianOf(loads.ours, "peak_growth_bytes");
+    r.sqliteRssGrowthBytes = medianOf(loads.sqlite, "rss_growth_bytes");
+    r.sqlitePeakGrowthBytes = medianOf(loads.sqlite, "peak_growth_bytes");
+    r.rawPeakGrowthBytes = medianOf(loads.raw, "peak_growth_bytes");
     if (cold) {
         progress(n, "load, cold cache");
         r.loadCold = measureLoads(n, cds, sqlite, true, 1, nullptr);
+    }
+
+    if (n <= o.xmlMax) {
+        // The XML form: a document parsed whole, several times the file in memory; measured
+        // apart, and not at the largest size.
+        progress(n, "XML form: save and load");
+        const fs::path xml = o.data / (count + ".xml");
+        XmlResult x;
+        const Figures saved = runChild({"to-xml", cds, count, xml});
+        x.save = figure(saved, "save_s");
+        x.fileBytes = figure(saved, "out_bytes");
+        const auto warm = [&] { readThrough(xml); };
+        const std::vector<Figures> xmlLoads = collect(runs, {"store-load", xml, count}, warm);
+        x.load = medianOf(xmlLoads, "load_s");
+        x.rssGrowthBytes = medianOf(xmlLoads, "rss_growth_bytes");
+        x.peakGrowthBytes = medianOf(xmlLoads, "peak_growth_bytes");
+        x.rawRead = medianOf(collect(runs, {"raw-load", xml}, warm), "load_s");
+        r.xml = x;
+        fs::remove(xml);
     }
 
     if (!o.keep) {

@@ -1,5 +1,7 @@
 #include "Measurements.h"
 
+#include <sys/prctl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -25,6 +27,13 @@ namespace fs = std::filesystem;
 
 void print(const char* name, double value) {
     std::printf("%s %.9g\n", name, value);
+}
+
+// Growth of the resident memory across a load, and of its peak, against what was resident before.
+void printMemory(const ProcessMemory& before) {
+    const ProcessMemory after = readProcessMemory();
+    print("rss_growth_bytes", static_cast<double>(after.residentBytes - before.residentBytes));
+    print("peak_growth_bytes", static_cast<double>(after.peakBytes - before.residentBytes));
 }
 
 size_t toCount(const std::string& text) {
@@ -76,6 +85,10 @@ int generate(size_t count, const std::string& cds) {
 }
 
 int storeLoad(const std::string& cds, size_t count) {
+    // For comparing: the same load with transparent huge pages refused to this process.
+    if (const char* off = std::getenv("ZB_BENCH_NO_HUGE_PAGES"); off && *off == '1')
+        if (::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) != 0)
+            throw std::runtime_error("cannot turn huge pages off");
     // As in the editor: the engine is loaded and the built-in collection open before the load.
     StoreSide side(registryRoot());
     side.openEmpty();
@@ -83,13 +96,11 @@ int storeLoad(const std::string& cds, size_t count) {
     Stopwatch watch;
     side.load(cds);
     const double seconds = watch.seconds();
-    const ProcessMemory after = readProcessMemory();
+    print("load_s", seconds);
+    printMemory(before);
     expectCount("the loaded store", static_cast<size_t>(side.store().RecordCount()), count);
     if (count > 0 && side.store().RecNo() != 0)
         throw std::runtime_error("the first record is not current after the load");
-    print("load_s", seconds);
-    print("rss_growth_bytes", static_cast<double>(after.residentBytes - before.residentBytes));
-    print("peak_growth_bytes", static_cast<double>(after.peakBytes - before.residentBytes));
     print("file_bytes", static_cast<double>(fs::file_size(cds)));
     return 0;
 }
@@ -178,18 +189,46 @@ int sqliteSave(size_t count, const std::string& out, size_t reps) {
 }
 
 int sqliteLoad(const std::string& file, size_t count) {
+    const ProcessMemory before = readProcessMemory();
     Stopwatch watch;
     const std::vector<Entry> rows = sqliteReadAll(file);
     print("load_s", watch.seconds());
+    printMemory(before);
     expectCount("the SQLite file", rows.size(), count);
     return 0;
 }
 
 int rawLoad(const std::string& file) {
+    const ProcessMemory before = readProcessMemory();
     Stopwatch watch;
     const RawBuffer buffer = rawRead(file);
     print("load_s", watch.seconds());
+    printMemory(before);
     print("file_bytes", static_cast<double>(buffer.size));
+    return 0;
+}
+
+// The machine's own limit: the same read into memory that was written before the clock starts, in
+// huge pages where the system gives them, so no page is touched for the first time while it runs.
+int rawLoadTouched(const std::string& file) {
+    const size_t size = static_cast<size_t>(fs::file_size(file));
+    TouchedMemory memory(size);
+    Stopwatch watch;
+    const size_t read = rawReadInto(file, memory);
+    print("load_s", watch.seconds());
+    print("file_bytes", static_cast<double>(read));
+    return 0;
+}
+
+// Loads a .cds file and saves it in the XML form, for the XML loads.
+int convertToXml(const std::string& cds, size_t count, const std::string& xml) {
+    StoreSide side(registryRoot());
+    side.load(cds);
+    expectCount("the loaded store", static_cast<size_t>(side.store().RecordCount()), count);
+    Stopwatch watch;
+    side.save(xml);
+    print("save_s", watch.seconds());
+    print("out_bytes", static_cast<double>(fs::file_size(xml)));
     return 0;
 }
 
@@ -219,6 +258,8 @@ int runMeasurement(const std::vector<std::string>& args) {
             return need(3), sqliteSave(toCount(args[1]), args[2], toCount(args[3]));
         if (kind == "sqlite-load") return need(2), sqliteLoad(args[1], toCount(args[2]));
         if (kind == "raw-load") return need(1), rawLoad(args[1]);
+        if (kind == "raw-load-touched") return need(1), rawLoadTouched(args[1]);
+        if (kind == "to-xml") return need(3), convertToXml(args[1], toCount(args[2]), args[3]);
         if (kind == "raw-save") return need(3), rawSave(args[1], args[2], toCount(args[3]));
         throw std::invalid_argument("unknown measurement " + kind);
     } catch (const std::exception& e) {

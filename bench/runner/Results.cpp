@@ -14,13 +14,16 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-// Targets. Load and save must beat SQLite; the raw ratios are aims.
-constexpr double kLoadRawAim = 3.0;
-constexpr double kSaveRawAim = 2.0;
+// Targets. Load and save must beat SQLite and stay within these factors of the raw file cost.
+constexpr double kLoadRawLimit = 1.2;
+constexpr double kSaveRawLimit = 1.1;
 constexpr double kPostMedianLimit = 5e-6;
 constexpr double kSearchLimit = 1e-3;
+// Memory after a load, and its peak during the load.
 constexpr double kMemoryFileFactor = 1.3;
 constexpr double kMemorySlack = 20 * kMiB;
+constexpr double kPeakFileFactor = 1.1;
+constexpr double kPeakSlack = 16 * kMiB;
 
 std::string mebibytes(double bytes) {
     return format("%.1f MiB", bytes / kMiB);
@@ -48,22 +51,33 @@ double memoryLimit(const SizeResult& r) {
     return kMemoryFileFactor * r.fileBytes + kMemorySlack;
 }
 
+double peakLimit(const SizeResult& r) {
+    return kPeakFileFactor * r.fileBytes + kPeakSlack;
+}
+
+bool sidesMet(const Sides& s, double rawLimit) {
+    return s.ours < s.sqlite && s.ours <= rawLimit * s.raw;
+}
+
 struct Row {
-    std::string measure, entries, ours, sqlite, raw, oursBySqlite, oursByRaw, target, result;
+    std::string measure, entries, ours, sqlite, raw, touched, oursBySqlite, oursByRaw, target,
+        result;
 };
 
-Row sidesRow(const std::string& measure, const SizeResult& r, const Sides& s, double rawAim,
+Row sidesRow(const std::string& measure, const SizeResult& r, const Sides& s, double rawLimit,
              const char* rawName) {
     const double bySqlite = s.ours / s.sqlite, byRaw = s.ours / s.raw;
-    return {measure,
-            count(r.entries),
-            duration(s.ours),
-            duration(s.sqlite),
-            duration(s.raw),
-            ratio(bySqlite),
-            ratio(byRaw),
-            "< SQLite; aim ≤ " + format("%.0f", rawAim) + "x " + rawName,
-            verdict(s.ours < s.sqlite) + "; " + verdict(byRaw <= rawAim)};
+    return {
+        measure,
+        count(r.entries),
+        duration(s.ours),
+        duration(s.sqlite),
+        duration(s.raw),
+        s.rawTouched > 0 ? duration(s.rawTouched) + " (" + ratio(s.ours / s.rawTouched) + ")" : "",
+        ratio(bySqlite),
+        ratio(byRaw),
+        "< SQLite; ≤ " + format("%.1f", rawLimit) + "x " + rawName,
+        verdict(s.ours < s.sqlite) + "; " + verdict(byRaw <= rawLimit)};
 }
 
 void requirePositive(const char* what, double value, size_t entries) {
@@ -86,6 +100,8 @@ void checkSane(const SizeResult& r) {
         {"SQLite's save", r.save.sqlite},
         {"the raw write", r.save.raw},
         {"the memory growth after a load", r.rssGrowthBytes},
+        {"the memory growth after SQLite's load", r.sqliteRssGrowthBytes},
+        {"the raw read into touched memory", r.loadWarm.rawTouched},
         {"the post median", r.postMedian},
         {"the worst key search", r.searchWorstMedian},
         {"the number of entries checked", r.checkedEntries},
@@ -103,14 +119,10 @@ void checkSane(const SizeResult& r) {
 
 bool allTargetsMet(const std::vector<SizeResult>& results) {
     for (const SizeResult& r : results) {
-        if (!(r.loadWarm.ours < r.loadWarm.sqlite &&
-              r.loadWarm.ours <= kLoadRawAim * r.loadWarm.raw))
-            return false;
-        if (r.loadCold && !(r.loadCold->ours < r.loadCold->sqlite &&
-                            r.loadCold->ours <= kLoadRawAim * r.loadCold->raw))
-            return false;
-        if (!(r.save.ours < r.save.sqlite && r.save.ours <= kSaveRawAim * r.save.raw)) return false;
-        if (r.rssGrowthBytes > memoryLimit(r)) return false;
+        if (!sidesMet(r.loadWarm, kLoadRawLimit)) return false;
+        if (r.loadCold && !sidesMet(*r.loadCold, kLoadRawLimit)) return false;
+        if (!sidesMet(r.save, kSaveRawLimit)) return false;
+        if (r.rssGrowthBytes > memoryLimit(r) || r.peakGrowthBytes > peakLimit(r)) return false;
         if (r.postMedian > kPostMedianLimit || r.searchWorstMedian > kSearchLimit) return false;
     }
     return true;
@@ -119,30 +131,48 @@ bool allTargetsMet(const std::vector<SizeResult>& results) {
 std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& results) {
     std::vector<Row> rows;
     for (const SizeResult& r : results) {
-        rows.push_back(sidesRow("load, warm cache", r, r.loadWarm, kLoadRawAim, "raw read"));
+        rows.push_back(sidesRow("load, warm cache", r, r.loadWarm, kLoadRawLimit, "raw read"));
         if (r.loadCold)
-            rows.push_back(sidesRow("load, cold cache", r, *r.loadCold, kLoadRawAim, "raw read"));
-        rows.push_back(sidesRow("save (synced)", r, r.save, kSaveRawAim, "raw write"));
-        rows.push_back({"memory after load (peak during it)", count(r.entries),
-                        mebibytes(r.rssGrowthBytes) + " (" + mebibytes(r.peakGrowthBytes) + ")", "",
-                        "file " + mebibytes(r.fileBytes), "", ratio(r.rssGrowthBytes / r.fileBytes),
+            rows.push_back(sidesRow("load, cold cache", r, *r.loadCold, kLoadRawLimit, "raw read"));
+        rows.push_back(sidesRow("save (synced)", r, r.save, kSaveRawLimit, "raw write"));
+        rows.push_back({"peak memory during the load", count(r.entries),
+                        mebibytes(r.peakGrowthBytes), mebibytes(r.sqlitePeakGrowthBytes),
+                        mebibytes(r.rawPeakGrowthBytes) + " (file " + mebibytes(r.fileBytes) + ")",
+                        "", ratio(r.peakGrowthBytes / r.sqlitePeakGrowthBytes),
+                        ratio(r.peakGrowthBytes / r.fileBytes),
+                        "≤ 1.1x file + 16 MiB (" + mebibytes(peakLimit(r)) + ")",
+                        verdict(r.peakGrowthBytes <= peakLimit(r))});
+        rows.push_back({"memory after the load", count(r.entries), mebibytes(r.rssGrowthBytes),
+                        mebibytes(r.sqliteRssGrowthBytes), "file " + mebibytes(r.fileBytes), "",
+                        ratio(r.rssGrowthBytes / r.sqliteRssGrowthBytes),
+                        ratio(r.rssGrowthBytes / r.fileBytes),
                         "≤ 1.3x file + 20 MiB (" + mebibytes(memoryLimit(r)) + ")",
                         verdict(r.rssGrowthBytes <= memoryLimit(r))});
         rows.push_back({"post, median (p99)", count(r.entries),
                         duration(r.postMedian) + " (" + duration(r.postP99) + ")", "", "", "", "",
-                        "median ≤ 5 µs", verdict(r.postMedian <= kPostMedianLimit)});
+                        "", "median ≤ 5 µs", verdict(r.postMedian <= kPostMedianLimit)});
         rows.push_back({"key search, worst case", count(r.entries), duration(r.searchWorstMedian),
-                        "", "", "", "", "≤ 1 ms", verdict(r.searchWorstMedian <= kSearchLimit)});
+                        "", "", "", "", "", "≤ 1 ms",
+                        verdict(r.searchWorstMedian <= kSearchLimit)});
+        if (r.xml) {
+            const XmlResult& x = *r.xml;
+            rows.push_back({"XML form: load, warm cache (peak memory)", count(r.entries),
+                            duration(x.load) + " (" + mebibytes(x.peakGrowthBytes) + ")", "",
+                            duration(x.rawRead) + " (file " + mebibytes(x.fileBytes) + ")", "", "",
+                            ratio(x.load / x.rawRead), "measured only", ""});
+            rows.push_back({"XML form: save (synced)", count(r.entries), duration(x.save), "", "",
+                            "", "", "", "measured only", ""});
+        }
     }
 
     std::ostringstream out;
-    out << "| measure | entries | ours | SQLite | raw | ours/SQLite | ours/raw | target | result "
-           "|\n"
-        << "|---|--:|--:|--:|--:|--:|--:|---|---|\n";
+    out << "| measure | entries | ours | SQLite | raw | raw into touched memory (ours/it) | "
+           "ours/SQLite | ours/raw | target | result |\n"
+        << "|---|--:|--:|--:|--:|--:|--:|--:|---|---|\n";
     for (const Row& row : rows)
         out << "| " << row.measure << " | " << row.entries << " | " << row.ours << " | "
-            << row.sqlite << " | " << row.raw << " | " << row.oursBySqlite << " | " << row.oursByRaw
-            << " | " << row.target << " | " << row.result << " |\n";
+            << row.sqlite << " | " << row.raw << " | " << row.touched << " | " << row.oursBySqlite
+            << " | " << row.oursByRaw << " | " << row.target << " | " << row.result << " |\n";
 
     out << "\nMachine: " << info.machine << "; SQLite " << info.sqliteVersion
         << ". Load average (1, 5, 15 min) before the run " << info.loadBefore << ", after "
@@ -154,6 +184,12 @@ std::string formatReport(const RunInfo& info, const std::vector<SizeResult>& res
         << (info.coldPossible ? "cold cache means the page cache was dropped before each run.\n"
                               : "the page cache could not be dropped here, so only warm-cache "
                                 "figures are given.\n")
+        << "Memory: growth of the resident set (VmRSS) across the load, and of its peak (VmHWM), "
+           "in the process that loads; the raw read's peak is its buffer. Raw into touched "
+           "memory: the same read into memory in huge pages (where the system gives "
+           "them) written once before the clock starts: the machine's own limit, no first touch "
+           "of a page. The raw read itself uses ordinary memory (4 KiB pages), as a plain program "
+           "does.\n"
         << "Save: ours is SaveToFile (temporary file, fsync, rename); SQLite is one transaction "
            "(table, rows, key index) with its default synchronous commit; raw is write + fsync of "
            "the .cds bytes.\n"

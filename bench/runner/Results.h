@@ -13,6 +13,16 @@ struct Sides {
     double ours = 0;
     double sqlite = 0;
     double raw = 0;
+    double rawTouched = 0;  // loads only: the read into memory touched before (0: not measured)
+};
+
+// The same collection in the XML form: measured, with no target of its own.
+struct XmlResult {
+    double fileBytes = 0;
+    double save = 0;     // SaveToFile in the XML form
+    double load = 0;     // LoadFromFile of it, warm cache
+    double rawRead = 0;  // read of the XML file into fresh memory, warm cache
+    double rssGrowthBytes = 0, peakGrowthBytes = 0;
 };
 
 struct SizeResult {
@@ -26,6 +36,9 @@ struct SizeResult {
     Sides save;
     double rssGrowthBytes = 0;
     double peakGrowthBytes = 0;
+    double sqliteRssGrowthBytes = 0, sqlitePeakGrowthBytes = 0;  // SQLite's load
+    double rawPeakGrowthBytes = 0;                               // the raw read's buffer
+    std::optional<XmlResult> xml;
     double postMedian = 0, postP99 = 0, postMax = 0;
     double searchWorstMedian = 0, searchWorstSingle = 0;
     std::vector<std::pair<std::string, double>> searchByCase;

@@ -1,6 +1,7 @@
 #include "RawSide.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,17 @@ class Fd {
     int fd_;
 };
 
+void readAll(int fd, const std::string& path, char* to, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, to + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) fail("cannot read", path);
+        if (n == 0) fail("short read of", path);
+        done += static_cast<size_t>(n);
+    }
+}
+
 }  // namespace
 
 RawBuffer rawRead(const std::string& path) {
@@ -41,15 +53,32 @@ RawBuffer rawRead(const std::string& path) {
     if (::fstat(fd.get(), &info) != 0) fail("cannot stat", path);
     RawBuffer buffer{std::unique_ptr<char[]>(new char[static_cast<size_t>(info.st_size)]),
                      static_cast<size_t>(info.st_size)};
-    size_t done = 0;
-    while (done < buffer.size) {
-        const ssize_t n = ::read(fd.get(), buffer.data.get() + done, buffer.size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail("cannot read", path);
-        if (n == 0) fail("short read of", path);
-        done += static_cast<size_t>(n);
-    }
+    readAll(fd.get(), path, buffer.data.get(), buffer.size);
     return buffer;
+}
+
+TouchedMemory::TouchedMemory(size_t size) : size_(size) {
+    void* p = ::mmap(nullptr, size ? size : 1, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                     -1, 0);
+    if (p == MAP_FAILED) throw std::runtime_error("cannot map memory for the read");
+    ::madvise(p, size, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    std::memset(data_, 1, size);
+}
+
+TouchedMemory::~TouchedMemory() {
+    ::munmap(data_, size_ ? size_ : 1);
+}
+
+size_t rawReadInto(const std::string& path, TouchedMemory& memory) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) fail("cannot open", path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) fail("cannot stat", path);
+    const auto size = static_cast<size_t>(info.st_size);
+    if (size > memory.size()) fail("memory too small for", path);
+    readAll(fd.get(), path, memory.data(), size);
+    return size;
 }
 
 void rawWrite(const std::string& path, const char* data, size_t size, bool sync) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "DataLink.h"
+#include "FileLoad.h"
 #include "files/AtomicWriter.h"
 
 namespace db {
@@ -74,19 +75,6 @@ class FileSink : public midas::IByteSink {
     uint64_t written_ = 0;
 };
 
-// Passes the engine's progress of building records on to the store's handler.
-class BuildProgress : public midas::IProgress {
-  public:
-    explicit BuildProgress(const std::function<void(const Progress&)>& progress)
-        : progress_(progress) {}
-    void Step(uint64_t done, uint64_t total) override {
-        progress_({Progress::Phase::Building, done, total});
-    }
-
-  private:
-    const std::function<void(const Progress&)>& progress_;
-};
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -132,46 +120,6 @@ midas::FieldKind ToEngine(FieldKind kind) {
             return midas::FieldKind::Other;
     }
     return midas::FieldKind::Other;
-}
-
-std::string ReadWholeFile(const std::string& name,
-                          const std::function<void(const Progress&)>& progress) {
-    const DbError cannotOpen(ErrorCode::CannotOpenFile, "Cannot open file " + name);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw cannotOpen;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw cannotOpen;
-    }
-    // Read straight into the result; the size is only a first guess (the file may change).
-    std::string bytes(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0, '\0');
-    size_t used = 0;
-    char more[1 << 16];
-    for (;;) {
-        // Once the guessed size is filled, a small read tells the end from a file that grew.
-        // Pieces of a few MiB let a progress display follow a large file.
-        constexpr size_t kPiece = size_t{8} << 20;
-        const bool full = used == bytes.size();
-        const ssize_t n =
-            full ? ::read(fd, more, sizeof more)
-                 : ::read(fd, bytes.data() + used, std::min(kPiece, bytes.size() - used));
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            throw cannotOpen;
-        }
-        if (full) {
-            bytes.resize(used);
-            bytes.append(more, static_cast<size_t>(n));
-        }
-        used += static_cast<size_t>(n);
-        if (progress) progress({Progress::Phase::Reading, used, bytes.size()});
-    }
-    ::close(fd);
-    bytes.resize(used);
-    return bytes;
 }
 
 // Identifies a file however it is named (links, relative names); the name itself when missing.
@@ -226,18 +174,22 @@ DbError ClientDataSet::Prefixed(ErrorCode code, std::string_view text) const {
     return DbError::Prefixed(code, name_, text);
 }
 
-void ClientDataSet::ThrowEngine(midas::Result r, const char* message) const {
+DbError ClientDataSet::EngineFailure(midas::Result r, const char* message) const {
     std::string text = message && *message ? message : "The data engine failed";
     switch (r) {
         case midas::kKeyViolation:
-            throw Prefixed(ErrorCode::KeyViolation, text);
+            return Prefixed(ErrorCode::KeyViolation, text);
         case midas::kBadPacket:
-            throw Prefixed(ErrorCode::BadPacket, text);
+            return Prefixed(ErrorCode::BadPacket, text);
         case midas::kNoKeyField:
-            throw Prefixed(ErrorCode::FieldNotFound, "Field '" + keyField_ + "' not found");
+            return Prefixed(ErrorCode::FieldNotFound, "Field '" + keyField_ + "' not found");
         default:
-            throw Prefixed(ErrorCode::Engine, text);
+            return Prefixed(ErrorCode::Engine, text);
     }
+}
+
+void ClientDataSet::ThrowEngine(midas::Result r, const char* message) const {
+    throw EngineFailure(r, message);
 }
 
 void ClientDataSet::RequireOpen() const {
@@ -311,22 +263,12 @@ void ClientDataSet::BuildFields() {
 }
 
 void ClientDataSet::OpenFromSnapshot() {
+    if (unreadable_) throw *unreadable_;
     EngineRef<midas::IDSBase> base = closedCollection_;
     if (!base) {
         base = engine_.CreateBase();
-        BuildProgress progress(progress_);
-        // An engine without the progress interface loads all the same, without reporting.
-        EngineRef<midas::IDSLoadProgress> reporting;
-        if (progress_) {
-            void* out = nullptr;
-            if (base->QueryInterface(midas::kIidDSLoadProgress, &out) == midas::kOk)
-                reporting =
-                    EngineRef<midas::IDSLoadProgress>(static_cast<midas::IDSLoadProgress*>(out));
-        }
-        if (reporting) reporting->SetProgress(&progress);
-        const auto r = base->LoadPacket(snapshot_->data(), snapshot_->size());
-        if (reporting) reporting->SetProgress(nullptr);
-        if (r != midas::kOk) ThrowEngine(r, base->LastError());
+        if (const auto r = LoadPacket(*base.get(), *snapshot_, progress_); r != midas::kOk)
+            ThrowEngine(r, base->LastError());
         if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
             ThrowEngine(r, base->LastError());
     }
@@ -351,6 +293,7 @@ void ClientDataSet::Open() {
         throw;
     }
     snapshot_.reset();
+    unreadable_.reset();
     closedCollection_.reset();
     const bool empty = cursor_->RecordCount() == 0;
     current_ = empty ? -1 : 0;
@@ -374,6 +317,7 @@ void ClientDataSet::CloseKeeping(bool takeSnapshot) {
     // The closed collection itself is the snapshot: nothing else touches it until it is opened
     // again or replaced, and keeping it spares copying the whole collection twice.
     snapshot_.reset();
+    unreadable_.reset();
     closedCollection_.reset();
     if (takeSnapshot) closedCollection_ = std::move(base_);
     base_.reset();
@@ -411,6 +355,7 @@ void ClientDataSet::CreateDataSet() {
     cursor_ = std::move(cursor);
     BuildFields();
     snapshot_.reset();
+    unreadable_.reset();
     closedCollection_.reset();
     current_ = -1;
     eof_ = true;
@@ -421,28 +366,42 @@ void ClientDataSet::CreateDataSet() {
 // --- files ---
 
 void ClientDataSet::LoadFromFile(const std::string& fileName) {
-    // The file is read before closing: a snapshot of what is open is only needed when the file
-    // cannot be read or is empty, and taking it costs a copy of the whole collection.
-    std::string bytes;
+    // The file is read before closing: what is open now is the snapshot only when the file cannot
+    // be read or is empty, and keeping it costs nothing, while copying it would.
+    // The collection held now takes the file's in its place, only once the file is accepted.
+    EngineRef<midas::IDSBase> into = base_ ? base_ : closedCollection_;
+    FileLoad file;
     try {
-        bytes = ReadWholeFile(fileName, progress_);
+        file = LoadFile(engine_, std::move(into), fileName, progress_, readFailure_);
     } catch (...) {
         // Every failed load leaves the store closed, also one that ran out of memory.
         Close();
         throw;
     }
-    const bool hasContent = !bytes.empty();
-    CloseKeeping(!hasContent);
-    if (hasContent) {
-        closedCollection_.reset();
-        snapshot_ = std::move(bytes);
+    if (file.outcome == FileLoad::Outcome::Empty) {
+        CloseKeeping(true);
+        Open();
+        return;
+    }
+    // Any other content replaces the snapshot. Content the engine cannot open is kept as the
+    // error it gives, so that a later Open fails the same way without holding the bytes.
+    CloseKeeping(false);
+    snapshot_.reset();  // a store that was closed already kept its snapshot
+    unreadable_.reset();
+    closedCollection_.reset();
+    if (file.outcome == FileLoad::Outcome::Refused) {
+        unreadable_ = EngineFailure(file.result, file.message.c_str());
+    } else if (const auto r = file.base->SetKeyField(keyField_.c_str()); r != midas::kOk) {
+        unreadable_ = EngineFailure(r, file.base->LastError());
+    } else {
+        closedCollection_ = std::move(file.base);
     }
     try {
         Open();
     } catch (const DbError& e) {
         const bool unreadable =
             e.code() == ErrorCode::BadPacket || e.code() == ErrorCode::FieldNotFound;
-        if (hasContent && unreadable) unreadableFile_ = SameFileKey(fileName);
+        if (unreadable) unreadableFile_ = SameFileKey(fileName);
         throw;
     }
 }

@@ -74,7 +74,9 @@ class ClientDataSet {
     bool Active() const { return state_ != DataSetState::Closed; }
     const std::string& KeyFieldName() const { return keyField_; }
     const std::vector<FieldDef>& FieldDefs() const { return fieldDefs_; }
-    bool HasSnapshot() const { return snapshot_.has_value() || closedCollection_; }
+    bool HasSnapshot() const {
+        return snapshot_.has_value() || unreadable_.has_value() || closedCollection_;
+    }
 
     // Opens a closed store from its snapshot, first record in key order current. An open store is
     // left alone. "Missing data provider or data packet" without a snapshot; the engine's error
@@ -82,10 +84,11 @@ class ClientDataSet {
     void Open();
     // Drops a pending change, takes the snapshot, closes. A closed store is left alone.
     void Close();
-    // Closes, reads the whole file and opens with it. "Cannot open file %s" (store stays closed
-    // with its snapshot); a zero-length file reopens the snapshot; other content replaces the
-    // snapshot, also when it cannot be read.
-    // A file whose content could not be read is remembered: the first save over it copies it to
+    // Closes, reads the whole file and opens with it; the file is read in pieces straight into
+    // the engine's memory for its records (see FileLoad.h). "Cannot open file %s" (store stays
+    // closed with its snapshot); a zero-length file reopens the snapshot; other content replaces
+    // the snapshot, also when it cannot be read. A file whose content could not be read is
+    // remembered: the first save over it copies it to
     // "<name>.bak" before replacing it, so that nothing unreadable is silently lost.
     void LoadFromFile(const std::string& fileName);
     // Resolves a pending change and writes the whole collection as one packet: the XML form when
@@ -154,6 +157,9 @@ class ClientDataSet {
     }
     // Tests: makes SaveToFile's writes fail as a failing disk would (null: a sound disk).
     void SetWriteFailure(const files::FailurePlan* plan) { writeFailure_ = plan; }
+    // Tests: makes LoadFromFile's reads fail once `plan->failAfter` bytes have been read, with
+    // `plan->error` (null: a sound disk).
+    void SetReadFailure(const files::FailurePlan* plan) { readFailure_ = plan; }
 
     // Used by Field and DataSource.
     std::string CurrentValue(int field) const;
@@ -180,6 +186,7 @@ class ClientDataSet {
     void ForEachLink(F&& f);
     void UpdateLinks();
     void ShowScroll();
+    DbError EngineFailure(midas::Result r, const char* message) const;
     [[noreturn]] void ThrowEngine(midas::Result r, const char* message) const;
     DbError Prefixed(ErrorCode code, std::string_view text) const;
 
@@ -187,13 +194,16 @@ class ClientDataSet {
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
     std::string keyField_;
-    // The snapshot: packet bytes read from a file (perhaps unreadable), or the collection that
-    // was open when the store closed. At most one is set.
+    // The snapshot: packet bytes (the built-in empty collection), the error of file content
+    // that the engine could not open, or the collection that was open when the store closed or
+    // that a load read. At most one is set.
     std::optional<std::string> snapshot_;
+    std::optional<DbError> unreadable_;
     EngineRef<midas::IDSBase> closedCollection_;
     std::function<void(ClientDataSet&)> afterScroll_;
     std::function<void(const Progress&)> progress_;
     const files::FailurePlan* writeFailure_ = nullptr;
+    const files::FailurePlan* readFailure_ = nullptr;
     std::vector<DataSource*> sources_;
 
     EngineRef<midas::IDSBase> base_;

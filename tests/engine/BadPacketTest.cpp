@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "PacketStreamSupport.h"
 #include "packet/Packet.h"
 #include "store/Collection.h"
 #include "store/EngineError.h"
@@ -40,6 +41,10 @@ class BadPacket : public ::testing::Test {
         }
         ASSERT_EQ(target.Count(), 2u) << why;
         EXPECT_EQ(AsString(target.Value(0, 0)), "abc") << why;
+        // Read in pieces, it is refused alike, with the same message.
+        const Outcome whole = ReadWhole(bytes);
+        for (const size_t piece : {size_t{1}, size_t{0}})
+            ExpectSameOutcome(whole, ReadInPieces(bytes, bytes.size(), piece), why);
     }
 
     static std::string Patch(std::string bytes, size_t at, std::string with) {

@@ -43,6 +43,9 @@ inline constexpr Guid kIidClassFactory{
 // Ours: the optional progress of a collection's load (IDSLoadProgress).
 inline constexpr Guid kIidDSLoadProgress{
     0x5A3B6C1E, 0x2F47, 0x4D8A, {0x9B, 0x61, 0x3E, 0x0C, 0x7D, 0x12, 0xA4, 0x58}};
+// Ours: loading a packet that arrives in pieces (IDSLoadStream).
+inline constexpr Guid kIidDSLoadStream{
+    0x2C81E4A7, 0x6D3B, 0x4F19, {0xA2, 0x5E, 0x91, 0x47, 0x0B, 0xD8, 0x36, 0xC5}};
 
 using Result = int32_t;
 enum : Result {
@@ -172,6 +175,33 @@ class IDSLoadProgress : public IUnknown {
 
   protected:
     ~IDSLoadProgress() = default;
+};
+
+// Reached from a collection through QueryInterface(kIidDSLoadStream); an engine that lacks it
+// answers kNoInterface and the caller hands the whole packet to LoadPacket instead. The caller
+// writes the packet's bytes straight into memory that the engine lends, so a large file is read
+// into the place where its records will live, without a copy of it beside them:
+//
+//   BeginLoad(expected size); then, until the end of the input:
+//     LoadRoom(&data, &size); write up to size bytes at data; LoadCommit(bytes written);
+//   EndLoad() (or CancelLoad()).
+//
+// EndLoad accepts and refuses exactly the packets that LoadPacket does, with the same results and
+// messages, and like it leaves the collection as it was on failure. Until EndLoad the collection
+// is unchanged and may be used; a new BeginLoad drops a load that was not ended.
+class IDSLoadStream : public IUnknown {
+  public:
+    // `expectedSize`: the packet's size as far as known (0: unknown); more or fewer bytes may come.
+    virtual Result BeginLoad(uint64_t expectedSize) = 0;
+    // Memory for the next bytes, valid until the next call on this interface; `*size` > 0.
+    virtual Result LoadRoom(void** data, size_t* size) = 0;
+    // `size` bytes (at most the room's size) were written at the start of the room.
+    virtual Result LoadCommit(size_t size) = 0;
+    virtual Result EndLoad() = 0;
+    virtual void CancelLoad() = 0;
+
+  protected:
+    ~IDSLoadStream() = default;
 };
 
 // A position in a collection, 0-based in key order. Many cursors may look at one base; changes

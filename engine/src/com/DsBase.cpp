@@ -14,6 +14,8 @@ Result DsBase::QueryInterface(const Guid& iid, void** out) {
         *out = static_cast<IDSBase*>(this);
     } else if (iid == kIidDSLoadProgress) {
         *out = static_cast<IDSLoadProgress*>(this);
+    } else if (iid == kIidDSLoadStream) {
+        *out = static_cast<IDSLoadStream*>(this);
     } else if (iid == kIidEngineBase) {
         *out = this;
     } else {
@@ -44,6 +46,40 @@ Result DsBase::CreateEmpty(const FieldDesc* fields, uint32_t count) {
 Result DsBase::LoadPacket(const void* data, size_t size) {
     return Guard(lastError_, [&] {
         packet::Read(data, size, collection_, progress_);
+        return kOk;
+    });
+}
+
+Result DsBase::BeginLoad(uint64_t expectedSize) {
+    return Guard(lastError_, [&] {
+        stream_.reset();
+        stream_ = std::make_unique<packet::PacketStream>(collection_.collator(), expectedSize);
+        return kOk;
+    });
+}
+
+Result DsBase::LoadRoom(void** data, size_t* size) {
+    return Guard(lastError_, [&] {
+        if (data == nullptr || size == nullptr) Fail(kInvalidArgument, "no place for the room");
+        if (!stream_) Fail(kInvalidArgument, "no load has begun");
+        *data = stream_->Room(size);
+        return kOk;
+    });
+}
+
+Result DsBase::LoadCommit(size_t size) {
+    return Guard(lastError_, [&] {
+        if (!stream_) Fail(kInvalidArgument, "no load has begun");
+        stream_->Commit(size);
+        return kOk;
+    });
+}
+
+Result DsBase::EndLoad() {
+    return Guard(lastError_, [&] {
+        if (!stream_) Fail(kInvalidArgument, "no load has begun");
+        const std::unique_ptr<packet::PacketStream> stream = std::move(stream_);
+        stream->Finish(collection_, progress_);
         return kOk;
     });
 }

@@ -7,15 +7,16 @@
 #include "com/Guard.h"
 #include "midas/dsintf.h"
 #include "order/KeyCollator.h"
+#include "packet/PacketStream.h"
 #include "store/Collection.h"
 
 namespace midas::com {
 
-class DsBase final : public IDSBase, public IDSLoadProgress {
+class DsBase final : public IDSBase, public IDSLoadProgress, public IDSLoadStream {
   public:
     DsBase();
 
-    // One reference count for both interfaces.
+    // One reference count for all interfaces.
     Result QueryInterface(const Guid& iid, void** out) override;
     uint32_t AddRef() override { return refs_.Add(); }
     uint32_t Release() override;
@@ -31,6 +32,12 @@ class DsBase final : public IDSBase, public IDSLoadProgress {
     const char* LastError() override { return lastError_.c_str(); }
     void SetProgress(IProgress* progress) override { progress_ = progress; }
 
+    Result BeginLoad(uint64_t expectedSize) override;
+    Result LoadRoom(void** data, size_t* size) override;
+    Result LoadCommit(size_t size) override;
+    Result EndLoad() override;
+    void CancelLoad() override { stream_.reset(); }
+
     store::Collection& collection() { return collection_; }
 
   private:
@@ -40,6 +47,7 @@ class DsBase final : public IDSBase, public IDSLoadProgress {
     std::string lastError_;
     store::Collection collection_;
     IProgress* progress_ = nullptr;
+    std::unique_ptr<packet::PacketStream> stream_;  // a load in pieces under way
 };
 
 }  // namespace midas::com

@@ -113,7 +113,7 @@ std::string Metadata(const Schema& schema, uint64_t recordCount) {
 
 }  // namespace
 
-void ReadBinary(const uint8_t* data, size_t size, store::Collection& target, IProgress* progress) {
+BinaryHeader ReadBinaryHeader(const uint8_t* data, size_t size) {
     ByteReader in(data, size);
     if (std::memcmp(in.Take(4, "the signature"), kSignature, 4) != 0)
         Fail(kBadPacket, "the packet does not begin with 96 19 E0 BD");
@@ -122,19 +122,30 @@ void ReadBinary(const uint8_t* data, size_t size, store::Collection& target, IPr
     if (const uint32_t v = in.U32("the header"); v != kHeaderSize)
         Fail(kBadPacket, "a header length of " + std::to_string(v) + " is not supported");
     const uint16_t fieldCount = in.U16("the header");
-    const uint32_t recordCount = in.U32("the header");
+    BinaryHeader header;
+    header.recordCount = in.U32("the header");
     if (const uint32_t v = in.U32("the header"); v != kPacketKind)
         Fail(kBadPacket, "packet kind " + std::to_string(v) + " is not supported");
     const uint16_t metadataSize = in.U16("the header");
     if (fieldCount == 0) Fail(kBadPacket, "the packet defines no fields");
 
-    Schema schema;
+    Schema& schema = header.schema;
     for (uint16_t i = 0; i < fieldCount; ++i) schema.fields.push_back(ReadField(in));
     schema.properties = ReadProperties(in);
     if (in.offset() != metadataSize)
         Fail(kBadPacket, "the header gives the records' offset as " + std::to_string(metadataSize) +
                              " but the field descriptors end at " + std::to_string(in.offset()));
     store::CheckSchema(schema, kBadPacket);
+    header.recordsAt = in.offset();
+    return header;
+}
+
+void ReadBinary(const uint8_t* data, size_t size, store::Collection& target, IProgress* progress) {
+    BinaryHeader header = ReadBinaryHeader(data, size);
+    ByteReader in(data, size);
+    in.Take(header.recordsAt, "the header");
+    const uint32_t recordCount = header.recordCount;
+    Schema schema = std::move(header.schema);
 
     const store::RecordCodec codec(schema);
     if (recordCount > in.left() / codec.BitmapSize())

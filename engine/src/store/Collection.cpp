@@ -235,22 +235,56 @@ bool Collection::FindPrefix(std::string_view text, uint64_t* position) const {
 // ---- loading
 
 Collection::Loader::Loader(Collection& target, Schema schema, uint64_t count, size_t recordBytes)
-    : target_(target), built_(target.collator_) {
+    : target_(&target), built_(target.collator_) {
     built_.Create(std::move(schema));
     built_.refs_.reserve(static_cast<size_t>(count));
     block_ = built_.records_.AllocateBlock(recordBytes);
+}
+
+Collection::Loader::Loader(std::shared_ptr<const order::KeyCollator> collator, Schema schema,
+                           uint64_t count)
+    : target_(nullptr), built_(std::move(collator)) {
+    built_.Create(std::move(schema));
+    built_.refs_.reserve(static_cast<size_t>(count));
 }
 
 void Collection::Loader::Add(const uint8_t* record, size_t length) {
     uint8_t* copy = block_ + used_;
     std::memcpy(copy, record, length);
     used_ += length;
-    const std::string_view key = built_.KeyOf(copy);
+    Index(copy, length);
+}
+
+void Collection::Loader::Keep(const uint8_t* record, size_t length) {
+    Index(record, length);
+}
+
+void Collection::Loader::Moved(const uint8_t* from, size_t size, const uint8_t* to) {
+    const auto start = reinterpret_cast<uintptr_t>(from);
+    for (RecordRef& ref : built_.refs_) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(ref.bytes) - start;
+        if (at < size) ref.bytes = to + at;
+    }
+}
+
+void Collection::Loader::AdoptBlock(uint8_t* data, size_t size) {
+    built_.records_.AdoptMapped(data, size);
+}
+
+// Checking the order as the records arrive costs one comparison each and spares sorting a
+// packet that is already in key order, as every packet we write is.
+void Collection::Loader::Index(const uint8_t* record, size_t length) {
+    const std::string_view key = built_.KeyOf(record);
     const OrderEntry entry = built_.MakeEntry(static_cast<uint32_t>(built_.refs_.size()), key);
-    built_.refs_.push_back({copy, length});
+    built_.refs_.push_back({record, length});
     if (sorted_ && built_.order_.size() > 0)
         sorted_ = built_.Compare(built_.order_.Last(), entry) <= 0;
     built_.order_.Append(entry);
+}
+
+void Collection::Loader::Finish(Collection& target) {
+    target_ = &target;
+    Finish();
 }
 
 void Collection::Loader::Finish() {
@@ -266,13 +300,13 @@ void Collection::Loader::Finish() {
             [&](const OrderEntry& a, const OrderEntry& b) { return built_.Compare(a, b) < 0; });
         built_.order_.Assign(entries);
     }
-    std::swap(target_.schema_, built_.schema_);
-    std::swap(target_.codec_, built_.codec_);
-    std::swap(target_.keyField_, built_.keyField_);
-    std::swap(target_.records_, built_.records_);
-    std::swap(target_.refs_, built_.refs_);
-    std::swap(target_.freeIds_, built_.freeIds_);
-    std::swap(target_.order_, built_.order_);
+    std::swap(target_->schema_, built_.schema_);
+    std::swap(target_->codec_, built_.codec_);
+    std::swap(target_->keyField_, built_.keyField_);
+    std::swap(target_->records_, built_.records_);
+    std::swap(target_->refs_, built_.refs_);
+    std::swap(target_->freeIds_, built_.freeIds_);
+    std::swap(target_->order_, built_.order_);
 }
 
 }  // namespace midas::store

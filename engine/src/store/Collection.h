@@ -1,7 +1,8 @@
 // The collection: field definitions and records, held in key order.
 //
-// Records are kept in their encoded form (RecordCodec): a loaded packet's record area is copied
-// once into one block that the records point into; records written later go to arena chunks. The
+// Records are kept in their encoded form (RecordCodec): a loaded packet's record area lies in one
+// block that the records point into (read straight into it, or copied there once); records
+// written later go to arena chunks. The
 // order (OrderIndex) holds record ids with their keys' rank prefixes, which decide most
 // comparisons; the rest compare the keys themselves (KeyCollator). Positions are 0-based in key
 // order; records with equal keys follow one another, a new one after those already there.
@@ -36,6 +37,7 @@ class Collection {
     class Loader;
 
     const Schema& schema() const { return schema_; }
+    const std::shared_ptr<const order::KeyCollator>& collator() const { return collator_; }
     const RecordCodec& codec() const { return *codec_; }
     uint64_t Count() const { return order_.size(); }
 
@@ -98,16 +100,30 @@ class Collection {
 
 class Collection::Loader {
   public:
+    // Records copied into a block of `recordBytes` bytes of the collection's own.
     Loader(Collection& target, Schema schema, uint64_t count, size_t recordBytes);
+    // Records left where the reader found them: in a block that the reader hands over with
+    // AdoptBlock before Finish(target).
+    Loader(std::shared_ptr<const order::KeyCollator> collator, Schema schema, uint64_t count);
+
     // Copies the next record (`length` bytes, already measured by the reader) into the block.
     void Add(const uint8_t* record, size_t length);
+    // Takes the next record (measured) where it lies.
+    void Keep(const uint8_t* record, size_t length);
+    // The block holding the kept records moved from `from` to `to` (it grew).
+    void Moved(const uint8_t* from, size_t size, const uint8_t* to);
+    // The block made by RecordArena::MapBlock holding the kept records; the collection frees it.
+    void AdoptBlock(uint8_t* data, size_t size);
     // Puts the records into key order and makes them the target's.
     void Finish();
+    void Finish(Collection& target);
 
   private:
-    Collection& target_;
+    void Index(const uint8_t* record, size_t length);
+
+    Collection* target_;
     Collection built_;
-    uint8_t* block_;
+    uint8_t* block_ = nullptr;
     size_t used_ = 0;
     bool sorted_ = true;
 };

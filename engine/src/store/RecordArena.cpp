@@ -49,14 +49,43 @@ uint8_t* RecordArena::AllocateBlock(size_t size) {
     if (size == 0) size = 1;
     blocks_.reserve(blocks_.size() + 1);
     if (size >= kMapThreshold) {
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        madvise(p, size, MADV_HUGEPAGE);  // advice only: ignored where huge pages are off
-        blocks_.push_back({static_cast<uint8_t*>(p), size, true});
+        blocks_.push_back({MapBlock(size), size, true});
     } else {
         blocks_.push_back({new uint8_t[size], size, false});
     }
     return blocks_.back().data;
+}
+
+void RecordArena::AdoptMapped(uint8_t* data, size_t size) {
+    blocks_.push_back({data, size, true});
+}
+
+uint8_t* RecordArena::MapBlock(size_t size) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, size, MADV_HUGEPAGE);  // advice only: ignored where huge pages are off
+    return static_cast<uint8_t*>(p);
+}
+
+uint8_t* RecordArena::GrowBlock(uint8_t* data, size_t size, size_t newSize) {
+    void* p = mremap(data, size, newSize, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    madvise(p, newSize, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(p);
+}
+
+void RecordArena::Prefault(uint8_t* data, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    // Older kernels refuse it (EINVAL); the pages then come on first touch as usual.
+    if (size > 0) madvise(data, size, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+void RecordArena::UnmapBlock(uint8_t* data, size_t size) {
+    munmap(data, size);
 }
 
 void RecordArena::Clear() {

@@ -22,6 +22,18 @@ class RecordArena {
     // A block of `size` bytes of its own (the record area of a packet being loaded).
     uint8_t* AllocateBlock(size_t size);
 
+    // Takes over a block made by MapBlock (or grown by GrowBlock); freed with the arena.
+    void AdoptMapped(uint8_t* data, size_t size);
+
+    // Anonymous memory of `size` bytes asking for huge pages, outside any arena. Throws
+    // std::bad_alloc. GrowBlock keeps the contents but may move them.
+    static uint8_t* MapBlock(size_t size);
+    static uint8_t* GrowBlock(uint8_t* data, size_t size, size_t newSize);
+    static void UnmapBlock(uint8_t* data, size_t size);
+    // Asks the system to provide the pages of [data, data + size) now, in one call, instead of
+    // one fault per page on first touch; `data` must be page aligned. Advice only.
+    static void Prefault(uint8_t* data, size_t size);
+
     void Clear();
 
   private:
