@@ -121,10 +121,6 @@ static rlim_t AddressSpaceInUse() {
 }
 
 TEST_F(EditorTest, DatabaseFileTooLargeForMemoryIsTreatedLikeAnyFailedLoad) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer's allocator ends the process where an allocation "
-                    "would fail";
-#endif
     // A sparse file far larger than the memory the process may take: reading it runs out.
     const std::filesystem::path huge = (folder() + "Zemboria.cds").toStdString();
     WriteFile(folder() + "Zemboria.cds", "\x96\x19\xE0\xBD");
