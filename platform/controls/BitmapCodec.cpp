@@ -54,14 +54,26 @@ bool bitmapSizeIsPlausible(const QByteArray& file) {
     return rowBytes * height <= file.size();
 }
 
-QImage decodeBitmap(const QByteArray& bitmapFile) {
-    if (!bitmapSizeIsPlausible(bitmapFile)) return {};
+namespace {
+
+QImage Decode(const QByteArray& bytes, const char* format) {
     QBuffer buffer;
-    buffer.setData(bitmapFile);
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "BMP");
+    QImageReader reader(&buffer, format);
     reader.setAllocationLimit(int(kMaxBitmapBytes >> 20));
     return reader.read();
+}
+
+}  // namespace
+
+QImage decodeBitmap(const QByteArray& bitmapFile) {
+    if (!bitmapSizeIsPlausible(bitmapFile)) return {};
+    return Decode(bitmapFile, "BMP");
+}
+
+QImage decodeImage(const QByteArray& bytes) {
+    return Decode(bytes, nullptr);
 }
 
 }  // namespace controls

@@ -23,4 +23,8 @@ inline constexpr qint64 kMaxBitmapBytes = qint64(256) << 20;
 // picture is implausible (see bitmapSizeIsPlausible).
 QImage decodeBitmap(const QByteArray& bitmapFile);
 
+// The image in any format Qt reads (what another program put on the clipboard); a null image when
+// it cannot be read or would need more than kMaxBitmapBytes decoded.
+QImage decodeImage(const QByteArray& bytes);
+
 }  // namespace controls
