@@ -1,6 +1,6 @@
 // Packets that claim huge counts or lengths: the reader must refuse them having allocated only in
 // proportion to the bytes it was given, never to what they claim. This binary counts every
-// allocation made through operator new.
+// allocation made through operator new, and through the XML parser's own allocation functions.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <pugixml.hpp>
 #include <string>
 
 #include "Fixtures.h"
@@ -28,17 +29,27 @@ void* Allocate(size_t size) {
         while (size > seen && !largest.compare_exchange_weak(seen, size)) {
         }
     }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(size_t size) {
+    if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
+
+// The XML parser allocates with malloc unless told otherwise.
+const bool kParserCounted = [] {
+    pugi::set_memory_management_functions(Allocate, std::free);
+    return true;
+}();
 
 }  // namespace
 
 void* operator new(size_t size) {
-    return Allocate(size);
+    return AllocateOrThrow(size);
 }
 void* operator new[](size_t size) {
-    return Allocate(size);
+    return AllocateOrThrow(size);
 }
 void operator delete(void* p) noexcept {
     std::free(p);
@@ -69,6 +80,7 @@ struct Work {
 Work RefusedWork(const std::string& bytes, const char* why) {
     static const auto collator = std::make_shared<const midas::order::KeyCollator>();
     Collection target{collator};
+    EXPECT_TRUE(kParserCounted);
     largest = 0;
     total = 0;
     counting = true;
@@ -120,16 +132,22 @@ TEST(PacketBounds, HugeClaimsAreRefusedWithoutAllocatingForThem) {
         {"a text field 4 GB wide with a value past the end",
          xmlHead + "<record><value>" + std::string(100000, 'a') + "</value><value/></record>" +
              "</records></packet>"},
-        {"a million nested elements", "<packet version=\"1\">" + std::string(1000000, '<')},
+        {"300 000 nested elements", "<packet version=\"1\"><fields>" +
+                                        [] {
+                                            std::string nested;
+                                            for (int i = 0; i < 300000; ++i) nested += "<a>";
+                                            return nested;
+                                        }()},
         {"a number of a thousand digits",
          "<packet version=\"1" + std::string(1000, '9') + "\"></packet>"},
     };
     for (const auto& c : cases) {
         const Work work = RefusedWork(c.bytes, c.why);
-        // The XML reader keeps a parsed copy of its text; nothing else may come near the claim.
-        const size_t allowed = 64 * 1024 + 4 * c.bytes.size();
-        EXPECT_LE(work.largest, allowed) << c.why;
-        EXPECT_LE(work.total, 2 * allowed) << c.why;
+        // The XML reader keeps a copy of its text and a tree of its elements (some tens of bytes
+        // each); nothing may come near the claim.
+        const size_t slack = 64 * 1024;
+        EXPECT_LE(work.largest, slack + 2 * c.bytes.size()) << c.why;
+        EXPECT_LE(work.total, slack + 32 * c.bytes.size()) << c.why;
     }
 }
 
