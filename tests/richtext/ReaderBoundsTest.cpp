@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "richtext/PlainText.h"
@@ -50,6 +51,10 @@ struct BoundCase {
     std::size_t characters;  // what the sink must receive in all
     std::size_t maxRuns;     // at most this many runs: equal formats are not split
 };
+
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ReaderBounds : public testing::TestWithParam<BoundCase> {};
 
