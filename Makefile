@@ -2,6 +2,7 @@
 # make test  installs what is missing, builds, runs every test (CTest), then a short fuzz run
 # make test-asan builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
 #            any sanitizer report from any process fails it
+# make fuzz-long runs each fuzz target for 10 000 000 executions or 30 minutes (see docs/reliability.md)
 # make bench builds and runs the benchmarks (Release)
 # make stress kills saves at random moments, 1000 times per kind of file (see docs/reliability.md)
 # make install installs the programs under PREFIX (default /usr/local)
@@ -12,10 +13,12 @@ BUILD_FUZZ  ?= build-fuzz
 BUILD_BENCH ?= build-bench
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+FUZZ_LONG_SECONDS ?= 1800
+FUZZ_LONG_RUNS ?= 10000000
 PREFIX      ?= /usr/local
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps build run test test-asan fuzz bench stress install package package-check clean
+.PHONY: all deps build run test test-asan fuzz fuzz-build fuzz-long bench stress install package package-check clean
 
 all: build
 
@@ -40,11 +43,16 @@ test-asan: deps
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	scripts/run-sanitized-tests $(BUILD_ASAN) $(JOBS)
 
-fuzz: deps
+fuzz-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	    -DZB_ENGINE_ONLY=ON -DZB_FUZZ=ON
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
 	scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_LONG_SECONDS) $(FUZZ_LONG_RUNS)
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release

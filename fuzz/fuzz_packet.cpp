@@ -1,61 +1,9 @@
-// Any bytes go to the packet reader. What loads must write in both forms, and each form must load
-// again into an equal collection.
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include "packet/Packet.h"
-#include "store/Collection.h"
-#include "store/EngineError.h"
-
-namespace {
-
-class StringSink : public midas::IByteSink {
-  public:
-    bool Write(const void* data, size_t size) override {
-        bytes.append(static_cast<const char*>(data), size);
-        return true;
-    }
-    std::string bytes;
-};
-
-std::string Write(const midas::store::Collection& c, midas::PacketForm form) {
-    StringSink sink;
-    midas::packet::Write(c, form, sink);
-    return sink.bytes;
-}
-
-[[noreturn]] void Crash(const char* what, const char* detail) {
-    std::fprintf(stderr, "fuzz_packet: %s: %s\n", what, detail);
-    std::abort();
-}
-
-}  // namespace
+// Any bytes go to the packet reader, binary or XML as their first bytes say.
+#include "PacketRoundTrip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto collator = std::make_shared<const midas::order::KeyCollator>();
-    midas::store::Collection loaded(collator);
-    try {
-        midas::packet::Read(data, size, loaded);
-    } catch (const midas::EngineError& e) {
-        if (e.code() != midas::kBadPacket) Crash("a bad packet gave another code", e.what());
-        return 0;
-    }
-    const std::string binary = Write(loaded, midas::PacketForm::Binary);
-    for (const midas::PacketForm form : {midas::PacketForm::Binary, midas::PacketForm::Xml}) {
-        const std::string written =
-            form == midas::PacketForm::Binary ? binary : Write(loaded, form);
-        midas::store::Collection again(collator);
-        try {
-            midas::packet::Read(written.data(), written.size(), again);
-        } catch (const midas::EngineError& e) {
-            Crash("a written packet does not load", e.what());
-        }
-        if (Write(again, midas::PacketForm::Binary) != binary)
-            Crash("a packet read back differs",
-                  form == midas::PacketForm::Binary ? "binary" : "xml");
-    }
+    packetfuzz::CheckRoundTrip(data, size, [](const uint8_t* d, size_t n, auto& target) {
+        midas::packet::Read(d, n, target);
+    });
     return 0;
 }

@@ -1,13 +1,11 @@
 #include "Unit4.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QStyle>
-#include <stdexcept>
 
+#include "HelpFile.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
-#include "richtext/DocumentReader.h"
 
 namespace {
 
@@ -40,15 +38,7 @@ int TForm4::ShowModal() {
 }
 
 void TForm4::Pomoc() {
-    QTextDocument& document = *ui.RichEdit1->document();
-    document.clear();
-    QFile file(QString::fromLatin1(kHelpFile));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("Cannot open file ") + kHelpFile);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw std::runtime_error("Failed to Load Stream");
-    // Bytes that do not begin with "{\rtf", or that the RTF reader rejects, show as plain text.
-    richtext::ReadDescription(document, std::string_view(bytes.constData(), bytes.size()));
+    LoadHelpFile(*ui.RichEdit1->document(), kHelpFile);
     ui.RichEdit1->moveCursor(QTextCursor::Start);
 }
 

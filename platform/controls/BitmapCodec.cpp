@@ -1,8 +1,21 @@
 #include "BitmapCodec.h"
 
 #include <QBuffer>
+#include <QImageReader>
+#include <cstdlib>
 
 namespace controls {
+namespace {
+
+constexpr int kFileHeaderSize = 14;
+
+quint32 ReadLe(const QByteArray& bytes, int at, int width) {
+    quint32 v = 0;
+    for (int k = 0; k < width; ++k) v |= quint32(quint8(bytes[at + k])) << (8 * k);
+    return v;
+}
+
+}  // namespace
 
 QByteArray encodeBitmap(const QImage& image) {
     QByteArray bytes;
@@ -13,9 +26,54 @@ QByteArray encodeBitmap(const QImage& image) {
     return bytes;
 }
 
+bool bitmapSizeIsPlausible(const QByteArray& file) {
+    if (!file.startsWith("BM") || file.size() < kFileHeaderSize + 4) return false;
+    const quint32 infoSize = ReadLe(file, kFileHeaderSize, 4);
+    qint64 width = 0;
+    qint64 height = 0;
+    quint32 bitCount = 0;
+    quint32 compression = 0;
+    if (infoSize == 12 && file.size() >= kFileHeaderSize + 12) {  // the old core header
+        width = ReadLe(file, 18, 2);
+        height = ReadLe(file, 20, 2);
+        bitCount = ReadLe(file, 24, 2);
+    } else if (infoSize >= 40 && file.size() >= kFileHeaderSize + 40) {
+        width = std::llabs(qint64(qint32(ReadLe(file, 18, 4))));
+        height = std::llabs(qint64(qint32(ReadLe(file, 22, 4))));
+        bitCount = ReadLe(file, 28, 2);
+        compression = ReadLe(file, 30, 4);
+    } else {
+        return false;
+    }
+    if (width == 0 || height == 0 || bitCount == 0 || bitCount > 32) return false;
+    // Both factors are below 2³¹, so the products fit.
+    if (width * height > kMaxBitmapBytes / 4) return false;
+    const bool runLength = compression == 1 || compression == 2;
+    if (runLength) return width * height <= qint64(file.size()) * 255;
+    const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
+    return rowBytes * height <= file.size();
+}
+
+namespace {
+
+QImage Decode(const QByteArray& bytes, const char* format) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(int(kMaxBitmapBytes >> 20));
+    return reader.read();
+}
+
+}  // namespace
+
 QImage decodeBitmap(const QByteArray& bitmapFile) {
-    if (!bitmapFile.startsWith("BM")) return {};
-    return QImage::fromData(bitmapFile, "BMP");
+    if (!bitmapSizeIsPlausible(bitmapFile)) return {};
+    return Decode(bitmapFile, "BMP");
+}
+
+QImage decodeImage(const QByteArray& bytes) {
+    return Decode(bytes, nullptr);
 }
 
 }  // namespace controls

@@ -10,7 +10,21 @@ namespace controls {
 // Empty for a null image.
 QByteArray encodeBitmap(const QImage& image);
 
-// The image of a bitmap file; a null image when the bytes are not a bitmap Qt can read.
+// Whether the picture that a bitmap file's header claims can come from a file of its size: the
+// rows of an uncompressed bitmap must all be there, a run-length coded one may at most stand 255
+// pixels for each of its bytes, and no picture may need more than kMaxBitmapBytes decoded. A
+// header of a few bytes that claims gigabytes is thus turned away before anything is allocated.
+bool bitmapSizeIsPlausible(const QByteArray& bitmapFile);
+
+// Decoded pictures are never larger than this (width × height × 4 bytes).
+inline constexpr qint64 kMaxBitmapBytes = qint64(256) << 20;
+
+// The image of a bitmap file; a null image when the bytes are not a bitmap Qt can read or the
+// picture is implausible (see bitmapSizeIsPlausible).
 QImage decodeBitmap(const QByteArray& bitmapFile);
+
+// The image in any format Qt reads (what another program put on the clipboard); a null image when
+// it cannot be read or would need more than kMaxBitmapBytes decoded.
+QImage decodeImage(const QByteArray& bytes);
 
 }  // namespace controls

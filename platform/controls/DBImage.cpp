@@ -129,8 +129,7 @@ bool DBImage::pasteFromClipboard() {
     // Where the platform offers no decoded image, the image formats as the other program put them.
     for (const QString& format : data->formats()) {
         if (!image.isNull()) break;
-        if (format.startsWith(QLatin1String("image/")))
-            image = QImage::fromData(data->data(format));
+        if (format.startsWith(QLatin1String("image/"))) image = decodeImage(data->data(format));
     }
     const QByteArray file = encodeBitmap(image);
     if (file.isEmpty()) return false;

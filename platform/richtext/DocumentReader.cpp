@@ -7,6 +7,7 @@
 #include "richtext/DocumentFormats.h"
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
+#include "richtext/WrapMode.h"
 
 namespace richtext {
 namespace {
@@ -39,10 +40,11 @@ class DocumentBuilder : public RtfSink {
 
 // Loads with undo off, so that the loaded content is not an edit the user can undo.
 template <typename Load>
-void Replace(QTextDocument& document, Load load) {
+void Replace(QTextDocument& document, Load load, const std::u16string* plainText = nullptr) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    if (plainText) FitWrapMode(document, *plainText);
     try {
         load();
     } catch (...) {
@@ -53,20 +55,22 @@ void Replace(QTextDocument& document, Load load) {
     document.setUndoRedoEnabled(undo);
 }
 
+void BuildFromRtf(QTextDocument& document, std::string_view rtf) {
+    DocumentBuilder builder(document);
+    builder.cursor().beginEditBlock();
+    try {
+        ReadRtf(rtf, builder);
+    } catch (...) {
+        builder.cursor().endEditBlock();
+        throw;
+    }
+    builder.cursor().endEditBlock();
+}
+
 }  // namespace
 
 void ReadRtfInto(QTextDocument& document, std::string_view rtf) {
-    Replace(document, [&] {
-        DocumentBuilder builder(document);
-        builder.cursor().beginEditBlock();
-        try {
-            ReadRtf(rtf, builder);
-        } catch (...) {
-            builder.cursor().endEditBlock();
-            throw;
-        }
-        builder.cursor().endEditBlock();
-    });
+    Replace(document, [&] { BuildFromRtf(document, rtf); });
 }
 
 void ReadPlainTextInto(QTextDocument& document, std::string_view bytes) {
@@ -74,15 +78,20 @@ void ReadPlainTextInto(QTextDocument& document, std::string_view bytes) {
 }
 
 ContentKind ReadDescription(QTextDocument& document, std::string_view bytes) {
+    // The document's text will equal the plain text, which the reader makes in a fraction of the
+    // document's time: the wrapping is chosen from it before anything is laid out.
+    const std::u16string plainText = PlainTextUtf16(bytes);
     if (LooksLikeRtf(bytes)) {
         try {
-            ReadRtfInto(document, bytes);
+            Replace(
+                document, [&] { BuildFromRtf(document, bytes); }, &plainText);
             return ContentKind::Rtf;
         } catch (const RtfError&) {
             // shown as plain text, like any other bytes that are not RTF
         }
     }
-    ReadPlainTextInto(document, bytes);
+    Replace(
+        document, [&] { document.setPlainText(ToQString(DecodePlainText(bytes))); }, &plainText);
     return ContentKind::PlainText;
 }
 

@@ -64,6 +64,19 @@ TEST_F(RichEditTest, ShowsRtfAsFormattedTextAndOtherBytesAsPlainText) {
     EXPECT_EQ(view->textLength(), 0);
 }
 
+// A word far wider than the view is wrapped anywhere, so that laying it out stays linear; the
+// next record's description wraps at word boundaries again.
+TEST_F(RichEditTest, AVeryLongWordWrapsAnywhere) {
+    std::string nested = "{\\rtf1 ";
+    for (int i = 0; i < 200; ++i) nested += "{x" + std::string(50, 'y') + "}";
+    add("a", nested + "}");
+    EXPECT_EQ(view->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    EXPECT_EQ(view->plainText(), storedText());
+    add("b", kRtf);
+    EXPECT_EQ(view->document()->defaultTextOption().wrapMode(),
+              QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
 TEST_F(RichEditTest, EditingPutsTheStoreIntoEditStateAndThePostWritesRtf) {
     add("a", kRtf);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
