@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "controls/BitmapCodec.h"
 #include "db/ClientDataSet.h"
 #include "db/Cp1250.h"
 #include "db/PictureValue.h"
@@ -127,8 +128,9 @@ class PagePaint {
     void PaintPicture(const PlacedBand& placed, const Element& element, const QRectF& bandMm) {
         const std::string bitmap = db::ReadPictureValue(Value(placed, element));
         if (bitmap.empty()) return;
-        const QImage image = QImage::fromData(
-            QByteArray::fromRawData(bitmap.data(), static_cast<qsizetype>(bitmap.size())), "BMP");
+        // A picture whose header claims more than its bytes can hold is left out, as on screen.
+        const QImage image = controls::decodeBitmap(
+            QByteArray::fromRawData(bitmap.data(), static_cast<qsizetype>(bitmap.size())));
         if (image.isNull()) return;
         const QRectF boxMm(bandMm.left() + element.leftMm, bandMm.top() + element.topMm,
                            element.widthMm, element.heightMm);

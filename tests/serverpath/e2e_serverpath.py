@@ -93,9 +93,14 @@ class Accessibility:
     def role(self, ref):
         return str(self.node(ref).GetRoleName(dbus_interface=ACCESSIBLE))
 
+    ROOT = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
+
+    def registry_answers(self):
+        self.children(self.ROOT)
+        return True
+
     def top_levels(self, application):
-        root = ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root")
-        for app in self.children(root):
+        for app in self.children(self.ROOT):
             if self.name(app) == application:
                 return self.children(app)
         return []
@@ -173,9 +178,12 @@ def main():
                    "with the engine registered at a moved path the store must fail: %r" %
                    (before.stderr,))
 
+        # The accessibility registry must be up before the tool starts: a program that finds no
+        # registry when it starts is never listed, which left the journey waiting on a busy machine.
+        a11y = Accessibility()
+        wait_for("the accessibility registry", a11y.registry_answers)
         tool = subprocess.Popen([os.path.join(tool_folder, "serverpath")], cwd=work,
                                 env=dict(env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        a11y = Accessibility()
         window = wait_for("the tool's window", lambda: a11y.window("serverpath", TITLE))
         first_labels = [
             "Op dit moment verwijst de registratie naar:", moved,
