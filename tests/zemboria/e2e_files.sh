@@ -41,13 +41,12 @@ add_entry Praha
 # Open (Ctrl+O): the current collection goes to its file first.
 keys_to "$main" xdotool key ctrl+o
 choose_file "$data/druhy.cds"
-[ "$(cdstool keys "$app/Zemboria.cds")" = "Praha" ] || fail "Open did not save the old collection"
+wait_until "Open did not save the old collection" keys_are "$app/Zemboria.cds" Praha
 
 # Save as (Soubor › Ulož jako) under a name without an extension.
 keys_to "$main" xdotool key alt+s a
 choose_file "$data/treti"
-[ -f "$data/treti.CDS" ] || fail "Save as did not write treti.CDS: $(ls "$data")"
-[ "$(cdstool keys "$data/treti.CDS")" = "Brno" ] || fail "treti.CDS holds: $(cdstool keys "$data/treti.CDS")"
+wait_until "Save as did not write treti.CDS holding Brno" keys_are "$data/treti.CDS" Brno
 
 # New (Ctrl+N) in another folder: nothing is written until the next save.
 mkdir -p "$data/nova"

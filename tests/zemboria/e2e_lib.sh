@@ -65,6 +65,23 @@ wait_window() {
     fail "no window \"$1\""
 }
 
+# Waits up to 20 seconds for a command to succeed: what the editor does after a dialog has closed
+# (a save, a load) may still be under way when the dialog is gone.
+wait_until() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "$what"
+}
+
+# Whether the database file $1 holds exactly the keys $2 (one per line).
+keys_are() {
+    [ "$("$bin/cdstool" keys "$1" 2>/dev/null)" = "$2" ]
+}
+
 wait_gone() {
     for _ in $(seq 200); do
         xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
