@@ -130,11 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"nothing_registered_nothing_beside", Key1::Missing, true, false, Expect::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
-    TempDir dir;
-    fs::create_directories(dir / "cwd");
-    fs::create_directories(dir / "program");
-    fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "MIDAS.DLL");
+// Loading with `dir`/registry and `dir`/program, from `dir`/cwd as the current folder, fails.
+void ExpectNoLoadFromTheCurrentFolder(const TempDir& dir) {
     db::EngineLoader loader(dir / "registry", dir / "program");
     ExpectLoadErrorInFreshProcess(
         [&] {
@@ -142,6 +139,14 @@ TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
             loader.Load();
         },
         dir.path());
+}
+
+TEST(DbEngineLoader, NeverLoadsFromTheCurrentFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "cwd");
+    fs::create_directories(dir / "program");
+    fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "MIDAS.DLL");
+    ExpectNoLoadFromTheCurrentFolder(dir);
 }
 
 // Key 1 names something that is not a library file given by its full path: nothing loads, not
@@ -166,13 +171,7 @@ TEST_P(DbEngineLoaderUnusableKeyOne, GivesTheLoadErrorAndNothingElse) {
     const std::string value = GetParam().make(dir.path());
     registry::Registry reg(dir / "registry");
     reg.WriteDefaultValue(registry::kEngineKeys[0], value);
-    db::EngineLoader loader(dir / "registry", dir / "program");
-    ExpectLoadErrorInFreshProcess(
-        [&] {
-            fs::current_path(dir / "cwd");
-            loader.Load();
-        },
-        dir.path());
+    ExpectNoLoadFromTheCurrentFolder(dir);
     EXPECT_EQ(reg.ReadDefaultValue(registry::kEngineKeys[0]), value);
     EXPECT_TRUE(reg.ReadDefaultValue(registry::kEngineKeys[1]).empty());
 }
