@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include "controls/KeyListDelegate.h"
 #include "controls/KeyListModel.h"
 #include "db/ClientDataSet.h"
 #include "db/Cp1250.h"
@@ -29,6 +30,7 @@ class DBGrid::Link : public db::DataLink {
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent), link_(std::make_unique<Link>(*this)), model_(new KeyListModel(this)) {
     setModel(model_);
+    setItemDelegate(new KeyListDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,6 @@
 #include "ScrollBarCache.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -27,6 +28,20 @@ QString PartKey(const char* part, const QStyleOptionSlider& option, QSize size, 
                  .arg(int(option.direction)));
 }
 
+// A picture with no transparent pixel is kept without alpha: drawing it is then a copy rather than
+// a blend, and gives the same pixels.
+QPixmap WithoutAlphaIfOpaque(const QPixmap& picture) {
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) return picture;
+    }
+    QPixmap opaque = QPixmap::fromImage(image.convertToFormat(QImage::Format_RGB32));
+    opaque.setDevicePixelRatio(picture.devicePixelRatio());
+    return opaque;
+}
+
 bool Cacheable(const QStyleOptionSlider& option, const QPainter& painter) {
     const auto live = QStyle::State_Sunken | QStyle::State_MouseOver | QStyle::State_HasFocus;
     return option.activeSubControls == QStyle::SC_None && !(option.state & live) &&
@@ -50,6 +65,7 @@ QPixmap ScrollBarCache::CachedPart(const QString& key, QSize size, qreal ratio, 
         QPainter p(&picture);
         paint(p);
     }
+    picture = WithoutAlphaIfOpaque(picture);
     QPixmapCache::insert(key, picture);
     return picture;
 }

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <limits>
+#include <optional>
 
 #include "richtext/DocumentFormats.h"
 #include "richtext/PlainText.h"
@@ -17,12 +19,24 @@ QString ToQString(std::u16string_view text) {
                    static_cast<qsizetype>(text.size()));
 }
 
+// Thrown by the builder when the text holds a word too long for wrapping at word boundaries.
+struct LongWord {};
+
 class DocumentBuilder : public RtfSink {
   public:
-    explicit DocumentBuilder(QTextDocument& document) : cursor_(&document) {}
+    // `longestWord`: the longest word the document may take before LongWord is thrown.
+    DocumentBuilder(QTextDocument& document, std::size_t longestWord)
+        : cursor_(&document), longestWord_(longestWord) {}
 
     void Text(std::u16string_view text, const TextFormat& format) override {
-        cursor_.insertText(ToQString(text), ToCharFormat(format));
+        words_.Add(text);
+        if (words_.Longest() > longestWord_) throw LongWord{};
+        // Runs mostly share a format; building a QTextCharFormat is not free.
+        if (!lastFormat_ || !(*lastFormat_ == format)) {
+            lastFormat_ = format;
+            lastCharFormat_ = ToCharFormat(format);
+        }
+        cursor_.insertText(ToQString(text), lastCharFormat_);
     }
 
     void EndParagraph(const ParagraphFormat& format, const TextFormat& mark) override {
@@ -30,21 +44,27 @@ class DocumentBuilder : public RtfSink {
         if (cursor_.block().length() == 1) cursor_.setBlockCharFormat(ToCharFormat(mark));
     }
 
-    void StartParagraph() override { cursor_.insertBlock(); }
+    void StartParagraph() override {
+        words_.Break();
+        cursor_.insertBlock();
+    }
 
     QTextCursor& cursor() { return cursor_; }
 
   private:
     QTextCursor cursor_;
+    std::size_t longestWord_;
+    WordMeter words_;
+    std::optional<TextFormat> lastFormat_;
+    QTextCharFormat lastCharFormat_;
 };
 
 // Loads with undo off, so that the loaded content is not an edit the user can undo.
 template <typename Load>
-void Replace(QTextDocument& document, Load load, const std::u16string* plainText = nullptr) {
+void Replace(QTextDocument& document, Load load) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
-    if (plainText) FitWrapMode(document, *plainText);
     try {
         load();
     } catch (...) {
@@ -55,8 +75,9 @@ void Replace(QTextDocument& document, Load load, const std::u16string* plainText
     document.setUndoRedoEnabled(undo);
 }
 
-void BuildFromRtf(QTextDocument& document, std::string_view rtf) {
-    DocumentBuilder builder(document);
+void BuildFromRtf(QTextDocument& document, std::string_view rtf,
+                  std::size_t longestWord = std::numeric_limits<std::size_t>::max()) {
+    DocumentBuilder builder(document, longestWord);
     builder.cursor().beginEditBlock();
     try {
         ReadRtf(rtf, builder);
@@ -65,6 +86,27 @@ void BuildFromRtf(QTextDocument& document, std::string_view rtf) {
         throw;
     }
     builder.cursor().endEditBlock();
+}
+
+// Read once, with wrapping at word boundaries, which nearly every description keeps. A word too
+// long for it stops the read before anything much is laid out, and the description is read again
+// wrapped anywhere.
+void ReadRtfFitted(QTextDocument& document, std::string_view rtf) {
+    if (!WrapDependsOnWords(document)) {
+        Replace(document, [&] { BuildFromRtf(document, rtf); });
+        return;
+    }
+    try {
+        Replace(document, [&] {
+            FitWrapMode(document, 0);
+            BuildFromRtf(document, rtf, kLongestWrappedWord);
+        });
+    } catch (const LongWord&) {
+        Replace(document, [&] {
+            FitWrapMode(document, kLongestWrappedWord + 1);
+            BuildFromRtf(document, rtf);
+        });
+    }
 }
 
 }  // namespace
@@ -78,20 +120,19 @@ void ReadPlainTextInto(QTextDocument& document, std::string_view bytes) {
 }
 
 ContentKind ReadDescription(QTextDocument& document, std::string_view bytes) {
-    // The document's text will equal the plain text, which the reader makes in a fraction of the
-    // document's time: the wrapping is chosen from it before anything is laid out.
-    const std::u16string plainText = PlainTextUtf16(bytes);
     if (LooksLikeRtf(bytes)) {
         try {
-            Replace(
-                document, [&] { BuildFromRtf(document, bytes); }, &plainText);
+            ReadRtfFitted(document, bytes);
             return ContentKind::Rtf;
         } catch (const RtfError&) {
             // shown as plain text, like any other bytes that are not RTF
         }
     }
-    Replace(
-        document, [&] { document.setPlainText(ToQString(DecodePlainText(bytes))); }, &plainText);
+    const std::u16string text = DecodePlainText(bytes);
+    Replace(document, [&] {
+        FitWrapMode(document, LongestWord(text));
+        document.setPlainText(ToQString(text));
+    });
     return ContentKind::PlainText;
 }
 

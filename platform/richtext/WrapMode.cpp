@@ -6,25 +6,30 @@
 
 namespace richtext {
 
-std::size_t LongestWord(std::u16string_view text) {
-    std::size_t longest = 0;
-    std::size_t run = 0;
+void WordMeter::Add(std::u16string_view text) {
     for (const char16_t ch : text) {
         // Paragraph ends arrive as '\n' and line ends as U+2028, both blanks to QChar.
-        run = QChar(ch).isSpace() ? 0 : run + 1;
-        longest = std::max(longest, run);
+        run_ = QChar(ch).isSpace() ? 0 : run_ + 1;
+        longest_ = std::max(longest_, run_);
     }
-    return longest;
 }
 
-void FitWrapMode(QTextDocument& document, std::u16string_view text) {
+std::size_t LongestWord(std::u16string_view text) {
+    WordMeter meter;
+    meter.Add(text);
+    return meter.Longest();
+}
+
+bool WrapDependsOnWords(const QTextDocument& document) {
+    const auto mode = document.defaultTextOption().wrapMode();
+    return mode == QTextOption::WrapAtWordBoundaryOrAnywhere || mode == QTextOption::WrapAnywhere;
+}
+
+void FitWrapMode(QTextDocument& document, std::size_t longestWord) {
+    if (!WrapDependsOnWords(document)) return;
     QTextOption option = document.defaultTextOption();
-    if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere &&
-        option.wrapMode() != QTextOption::WrapAnywhere)
-        return;
-    const auto mode = LongestWord(text) > kLongestWrappedWord
-                          ? QTextOption::WrapAnywhere
-                          : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const auto mode = longestWord > kLongestWrappedWord ? QTextOption::WrapAnywhere
+                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (option.wrapMode() == mode) return;
     option.setWrapMode(mode);
     document.setDefaultTextOption(option);

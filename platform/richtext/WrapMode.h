@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QTextDocument>
+#include <cstddef>
 #include <string_view>
 
 namespace richtext {
@@ -16,13 +17,30 @@ namespace richtext {
 // Above this many characters without a blank, a word makes the whole description wrap anywhere.
 inline constexpr int kLongestWrappedWord = 1000;
 
-// The most characters in a row without a blank (space, tab, line or paragraph end) in `text`.
+// The longest run of characters without a blank (space, tab, line or paragraph end) in text
+// that arrives in pieces.
+class WordMeter {
+  public:
+    void Add(std::u16string_view text);
+    // A paragraph end between two pieces.
+    void Break() { run_ = 0; }
+    std::size_t Longest() const { return longest_; }
+
+  private:
+    std::size_t run_ = 0;
+    std::size_t longest_ = 0;
+};
+
+// The most characters in a row without a blank in `text`.
 std::size_t LongestWord(std::u16string_view text);
 
-// For a document that wraps at word boundaries or anywhere (a view's document): wrapping anywhere
-// when `text`, its coming plain text, holds a word longer than kLongestWrappedWord, otherwise at
-// word boundaries. Documents wrapped otherwise are left as they are. Call it on an empty document:
-// changing the wrapping lays out what the document holds again.
-void FitWrapMode(QTextDocument& document, std::u16string_view text);
+// Whether the document wraps at word boundaries or anywhere (a view's document), so that its
+// longest word decides between the two. Documents wrapped otherwise are left as they are.
+bool WrapDependsOnWords(const QTextDocument& document);
+
+// For such a document: wrapping anywhere when its coming text holds a word longer than
+// kLongestWrappedWord, otherwise at word boundaries. Call it on an empty document: changing the
+// wrapping lays out what the document holds again.
+void FitWrapMode(QTextDocument& document, std::size_t longestWord);
 
 }  // namespace richtext

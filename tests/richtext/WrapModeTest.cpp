@@ -60,6 +60,9 @@ TEST(WrapMode, TheLimitHoldsForRtfAndPlainTextAlike) {
         {"{\\rtf1 " + atLimit + " b}", QTextOption::WrapAtWordBoundaryOrAnywhere},
         {"{\\rtf1 " + overLimit + " b}", QTextOption::WrapAnywhere},
         {"{\\rtf1 \\b " + atLimit + "\\b0 b}", QTextOption::WrapAnywhere},
+        {"{\\rtf1 " + atLimit + "\\par " + atLimit + "}",
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"{\\rtf1 a\\par b " + overLimit + "\\par c}", QTextOption::WrapAnywhere},
         {atLimit + "\r\n" + atLimit, QTextOption::WrapAtWordBoundaryOrAnywhere},
         {"x " + overLimit, QTextOption::WrapAnywhere},
     };
