@@ -8,7 +8,6 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -65,12 +64,6 @@ int storeLoad(const std::string& file) {
 struct Steps {
     std::vector<double> wall, cpu;
 };
-
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 Steps pressKeys(QWidget& grid, Qt::Key key, int times,
                 Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 #include <utility>
 
@@ -37,12 +36,6 @@ constexpr double kKeyStepTarget = 1e-3;
 constexpr double kShortTarget = 0.5;
 constexpr double kAllTarget = 5.0;
 
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 void print(const std::string& name, double value) {
     std::printf("%s %.9g\n", name.c_str(), value);
 }
@@ -57,22 +50,27 @@ void keySearchSteps(TForm1& form) {
         texts
             << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i])).left(kPrefixLength);
     texts << QStringLiteral("Qx'z") << QStringLiteral("ŽŽŽŽ") << QStringLiteral("a*b%");
-    std::vector<double> steps;
+    std::vector<double> steps, cpu;
     box.setFocus();
     for (const QString& text : texts) {
         box.clear();
         for (const QChar ch : text) {
+            const double cpuBefore = processCpuSeconds();
             Stopwatch watch;
             // A key press carrying the character, which may lie beyond ASCII.
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(&box, &press);
             QCoreApplication::processEvents();
             steps.push_back(watch.seconds());
+            cpu.push_back(processCpuSeconds() - cpuBefore);
         }
     }
     box.clear();
     print("keysearch_median_s", median(steps));
+    print("keysearch_p99_s", quantile(steps, 0.99));
     print("keysearch_max_s", quantile(steps, 1.0));
+    print("keysearch_cpu_median_s", median(cpu));
+    print("keysearch_cpu_max_s", quantile(cpu, 1.0));
     print("keysearch_count", double(steps.size()));
 }
 
@@ -128,8 +126,11 @@ void searchTable(std::ostream& table, const Figures& figures) {
     table << "| key search step in the window: key press, move, key list, picture, description "
              "and repaint (x"
           << static_cast<int>(figure(figures, "keysearch_count")) << ") | "
-          << duration(figure(figures, "keysearch_median_s")) << " | | " << duration(stepMax)
-          << " | | store's key search alone: zb_bench_micro Locate | ≤ 1 ms | "
+          << duration(figure(figures, "keysearch_median_s")) << " | "
+          << duration(figure(figures, "keysearch_p99_s")) << " | " << duration(stepMax) << " | "
+          << duration(figure(figures, "keysearch_cpu_median_s")) << " / "
+          << duration(figure(figures, "keysearch_cpu_max_s"))
+          << " | store's key search alone: zb_bench_micro Locate | ≤ 1 ms | "
           << verdict(stepMax, kKeyStepTarget) << " |\n";
     for (const auto& text : kTexts) {
         for (const char* run : {"short", "all"}) {

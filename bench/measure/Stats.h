@@ -1,6 +1,8 @@
 // Timing and summary helpers shared by the runners.
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -18,6 +20,14 @@ class Stopwatch {
   private:
     std::chrono::steady_clock::time_point start_;
 };
+
+// This process's processor time in seconds: on a shared machine it shows how much of a wall time
+// was our own work.
+inline double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // The value below which the fraction `q` (0..1) of the samples lie (nearest rank).
 inline double quantile(std::vector<double> samples, double q) {

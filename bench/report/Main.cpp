@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
 #include "data/Entries.h"
+#include "measure/Stats.h"
 #include "report/LayoutPass.h"
 #include "report/PagePainter.h"
 #include "report/PdfOutput.h"
@@ -36,17 +36,12 @@ struct Timing {
     double cpuSeconds;  // this process's processor time: the figure a busy machine distorts less
 };
 
-double CpuNow() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
-}
-
 Timing Seconds(const std::function<void()>& work) {
     const auto start = Clock::now();
-    const double cpuStart = CpuNow();
+    const double cpuStart = bench::processCpuSeconds();
     work();
-    return {std::chrono::duration<double>(Clock::now() - start).count(), CpuNow() - cpuStart};
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            bench::processCpuSeconds() - cpuStart};
 }
 
 struct Row {

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include "controls/KeyListDelegate.h"
 #include "controls/KeyListModel.h"
@@ -149,14 +150,21 @@ void DBGrid::showCurrent(bool centre) {
     if (row < 0) {
         selectionModel()->clear();
     } else {
+        // Only the rows scroll. The view would also bring a column wider than itself to its start
+        // or middle, and scrolling the list sideways and back on every step costs two repaints.
+        QScrollBar& sideways = *horizontalScrollBar();
+        const int x = sideways.value();
+        const QSignalBlocker unseen(sideways);
+        // The row is placed below, once: the view would also scroll to it as it becomes current.
+        const bool autoScrolls = hasAutoScroll();
+        setAutoScroll(false);
         const QModelIndex index = model_->index(row, 0);
         selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        // Keep the horizontal position: only the rows scroll.
-        const int x = horizontalScrollBar()->value();
+        setAutoScroll(autoScrolls);
         scrollTo(index,
                  centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
-        horizontalScrollBar()->setValue(x);
+        sideways.setValue(x);
     }
     following_ = false;
 }

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -132,6 +133,22 @@ TEST_F(GridTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     const QRect last = grid.visualRect(grid.keyModel().index(299, 0));
     EXPECT_TRUE(grid.viewport()->rect().contains(last.center()));
     EXPECT_GT(rowAtMiddle(), 280);
+}
+
+// The column is wider than the list: moves scroll the rows and leave the sideways position be.
+TEST_F(GridTest, MovesNeverScrollSideways) {
+    for (int i = 0; i < 300; ++i) add(QStringLiteral("key%1").arg(i, 3, 10, QChar('0')));
+    show();
+    QScrollBar& sideways = *grid.horizontalScrollBar();
+    ASSERT_GT(sideways.maximum(), 40);
+    sideways.setValue(40);
+    QSignalSpy scrolled(&sideways, &QScrollBar::valueChanged);
+    ASSERT_TRUE(store->Locate("Kluce", "key150", {true, true}));
+    store->MoveTo(299);
+    EXPECT_GT(grid.rowAt(0), 250);
+    EXPECT_EQ(scrolled.count(), 0);
+    EXPECT_EQ(sideways.value(), 40);
+    EXPECT_EQ(grid.horizontalHeader()->offset(), 40);
 }
 
 TEST_F(GridTest, ReadsOnlyTheRowsItShows) {
