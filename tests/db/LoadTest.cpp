@@ -1,5 +1,5 @@
 // Loading a file read in pieces: read errors anywhere in the file, files larger than a piece, and
-// a load after one that failed.
+// a load after one that failed; and the whole-file load for an engine that cannot take pieces.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
+#include "db/FileLoad.h"
 #include "files/AtomicWriter.h"
 
 namespace {
@@ -89,6 +90,112 @@ TEST_F(DbLoadTest, AGoodFileLoadsAfterAnUnreadableOne) {
     store->Close();
     store->Open();
     EXPECT_EQ(store->RecordCount(), 10);
+}
+
+// A collection of an engine that cannot load in pieces, as engines before that interface: all
+// else is the built engine's own.
+class WithoutLoadStream final : public midas::IDSBase {
+  public:
+    explicit WithoutLoadStream(db::EngineRef<midas::IDSBase> inner) : inner_(std::move(inner)) {}
+
+    midas::Result QueryInterface(const midas::Guid& iid, void** out) override {
+        if (iid == midas::kIidDSLoadStream) {
+            *out = nullptr;
+            return midas::kNoInterface;
+        }
+        if (iid == midas::kIidDSBase || iid == midas::kIidUnknown) {
+            AddRef();
+            *out = static_cast<midas::IDSBase*>(this);
+            return midas::kOk;
+        }
+        return inner_->QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return ++references_; }
+    uint32_t Release() override {
+        const uint32_t left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    midas::Result CreateEmpty(const midas::FieldDesc* fields, uint32_t count) override {
+        return inner_->CreateEmpty(fields, count);
+    }
+    midas::Result LoadPacket(const void* data, size_t size) override {
+        ++wholeLoads;
+        return inner_->LoadPacket(data, size);
+    }
+    midas::Result WritePacket(midas::PacketForm form, midas::IByteSink* sink) override {
+        return inner_->WritePacket(form, sink);
+    }
+    uint32_t FieldCount() override { return inner_->FieldCount(); }
+    midas::Result GetFieldDesc(uint32_t field, midas::FieldDesc* out) override {
+        return inner_->GetFieldDesc(field, out);
+    }
+    midas::Result SetKeyField(const char* name) override { return inner_->SetKeyField(name); }
+    uint64_t RecordCount() override { return inner_->RecordCount(); }
+    midas::Result EmptyRecords() override { return inner_->EmptyRecords(); }
+    const char* LastError() override { return inner_->LastError(); }
+
+    int wholeLoads = 0;
+
+  private:
+    ~WithoutLoadStream() = default;
+    db::EngineRef<midas::IDSBase> inner_;
+    uint32_t references_ = 1;
+};
+
+class DbWholeLoadTest : public DbLoadTest {
+  protected:
+    db::FileLoad Load(const std::string& file, const files::FailurePlan* failure = nullptr) {
+        last_ = new WithoutLoadStream(engine().CreateBase());
+        held_ = db::EngineRef<midas::IDSBase>(last_);
+        return db::LoadFile(engine(), held_, file, {}, failure);
+    }
+    int wholeLoads() const { return last_->wholeLoads; }
+
+  private:
+    db::EngineRef<midas::IDSBase> held_;
+    WithoutLoadStream* last_ = nullptr;
+};
+
+// The file arrives in one buffer and is taken or refused as in pieces, with the same message.
+TEST_F(DbWholeLoadTest, TakesAndRefusesFilesAsTheLoadInPiecesDoes) {
+    const std::string good = SavedFile(3000);
+    const db::FileLoad loaded = Load(good);
+    ASSERT_EQ(loaded.outcome, db::FileLoad::Outcome::Loaded);
+    EXPECT_EQ(wholeLoads(), 1);
+    EXPECT_EQ(loaded.base->RecordCount(), 3000u);
+
+    const auto bad = dir() / "bad.cds";
+    dbtest::WriteFile(bad, "\x96\x19\xE0\xBD garbage");
+    const db::FileLoad refused = Load(bad.string());
+    EXPECT_EQ(refused.outcome, db::FileLoad::Outcome::Refused);
+    EXPECT_EQ(refused.result, midas::kBadPacket);
+    const db::FileLoad inPieces = db::LoadFile(engine(), {}, bad.string(), {}, nullptr);
+    EXPECT_FALSE(refused.message.empty());
+    EXPECT_EQ(refused.message, inPieces.message);
+
+    const auto empty = dir() / "empty.cds";
+    dbtest::WriteFile(empty, "");
+    EXPECT_EQ(Load(empty.string()).outcome, db::FileLoad::Outcome::Empty);
+    EXPECT_EQ(wholeLoads(), 0);
+}
+
+TEST_F(DbWholeLoadTest, AReadErrorAnywhereIsCannotOpenFile) {
+    const std::string file = SavedFile(1000);
+    const uint64_t size = std::filesystem::file_size(file);
+    for (const uint64_t failAfter : {uint64_t{0}, size / 2, size - 1}) {
+        SCOPED_TRACE(failAfter);
+        files::FailurePlan plan;
+        plan.failAfter = failAfter;
+        plan.error = EIO;
+        try {
+            Load(file, &plan);
+            FAIL() << "loaded";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + file);
+        }
+        EXPECT_EQ(wholeLoads(), 0);
+    }
 }
 
 }  // namespace
