@@ -8,20 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "midas/StringSink.h"
 #include "packet/Packet.h"
 #include "store/Collection.h"
 #include "store/EngineError.h"
 
 namespace packetfuzz {
 
-class StringSink : public midas::IByteSink {
-  public:
-    bool Write(const void* data, size_t size) override {
-        bytes.append(static_cast<const char*>(data), size);
-        return true;
-    }
-    std::string bytes;
-};
+using midas::StringSink;
 
 inline std::string Write(const midas::store::Collection& c, midas::PacketForm form) {
     StringSink sink;

@@ -12,6 +12,7 @@
 #include "DataLink.h"
 #include "FileLoad.h"
 #include "files/AtomicWriter.h"
+#include "midas/StringSink.h"
 
 namespace db {
 namespace {
@@ -37,18 +38,7 @@ constexpr unsigned char kEmptyPacket[130] = {
     0x00, 0x00};
 static_assert(sizeof(kEmptyPacket) == 130);
 
-class StringSink : public midas::IByteSink {
-  public:
-    bool Write(const void* data, size_t size) override {
-        try {
-            bytes.append(static_cast<const char*>(data), size);
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
-    std::string bytes;
-};
+using midas::StringSink;
 
 class FileSink : public midas::IByteSink {
   public:

@@ -1,5 +1,5 @@
 // Shared test data: the built-in fields, their empty packet as the byte table gives it, a sample
-// entry, and a sink that collects bytes.
+// entry, and the sink that collects bytes.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "midas/StringSink.h"
 #include "midas/dsintf.h"
 
 namespace enginetest {
@@ -28,13 +29,6 @@ midas::FieldValue Bytes(std::string_view s);
 midas::FieldValue Null();
 std::string AsString(const midas::FieldValue& v);
 
-class StringSink : public midas::IByteSink {
-  public:
-    bool Write(const void* data, size_t size) override {
-        bytes.append(static_cast<const char*>(data), size);
-        return true;
-    }
-    std::string bytes;
-};
+using midas::StringSink;
 
 }  // namespace enginetest
