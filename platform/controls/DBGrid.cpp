@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QSignalBlocker>
 
 #include "controls/KeyListDelegate.h"
 #include "controls/KeyListModel.h"
@@ -150,11 +149,6 @@ void DBGrid::showCurrent(bool centre) {
     if (row < 0) {
         selectionModel()->clear();
     } else {
-        // Only the rows scroll. The view would also bring a column wider than itself to its start
-        // or middle, and scrolling the list sideways and back on every step costs two repaints.
-        QScrollBar& sideways = *horizontalScrollBar();
-        const int x = sideways.value();
-        const QSignalBlocker unseen(sideways);
         // The row is placed below, once: the view would also scroll to it as it becomes current.
         const bool autoScrolls = hasAutoScroll();
         setAutoScroll(false);
@@ -162,11 +156,45 @@ void DBGrid::showCurrent(bool centre) {
         selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         setAutoScroll(autoScrolls);
-        scrollTo(index,
+        placeRow(row,
                  centre ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
-        sideways.setValue(x);
     }
     following_ = false;
+}
+
+// Scrolls the rows as the view's scrollTo does for `hint`, and only the rows: the view would also
+// bring a column wider than the list to its start or middle. The list has no hidden rows and no
+// spans.
+void DBGrid::placeRow(int row, ScrollHint hint) {
+    const QHeaderView& rows = *verticalHeader();
+    const int viewportHeight = viewport()->height();
+    const int position = rows.sectionPosition(row);
+    const int cellHeight = rows.sectionSize(row);
+    const int offset = rows.offset();
+    if (position - offset < 0 || cellHeight > viewportHeight) {
+        if (hint == EnsureVisible) hint = PositionAtTop;
+    } else if (position - offset + cellHeight > viewportHeight) {
+        if (hint == EnsureVisible) hint = PositionAtBottom;
+    }
+    if (hint == EnsureVisible) return;
+    QScrollBar& bar = *verticalScrollBar();
+    if (verticalScrollMode() == ScrollPerItem) {
+        int top = rows.visualIndex(row);
+        if (hint != PositionAtTop) {
+            const int room = hint == PositionAtCenter ? viewportHeight / 2 : viewportHeight;
+            for (int used = cellHeight; top > 0; --top) {
+                used += rows.sectionSize(rows.logicalIndex(top - 1));
+                if (used > room) break;
+            }
+        }
+        bar.setValue(top);
+    } else if (hint == PositionAtTop) {
+        bar.setValue(position);
+    } else if (hint == PositionAtBottom) {
+        bar.setValue(position - viewportHeight + cellHeight);
+    } else {
+        bar.setValue(position - (viewportHeight - cellHeight) / 2);
+    }
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -67,6 +67,7 @@ class DBGrid : public QTableView, public ControlDialogs {
     void followRecord(bool centre);
     void followValue();
     void showCurrent(bool centre);
+    void placeRow(int row, ScrollHint hint);
     int storeRow() const;
 
     std::unique_ptr<Link> link_;

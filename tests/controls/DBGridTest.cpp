@@ -151,6 +151,41 @@ TEST_F(GridTest, MovesNeverScrollSideways) {
     EXPECT_EQ(grid.horizontalHeader()->offset(), 40);
 }
 
+// The list places rows itself, to leave the sideways position alone; vertically exactly where the
+// view's own scrolling would, from anywhere, in either scroll mode.
+TEST_F(GridTest, PlacesRowsWhereTheViewWould) {
+    for (int i = 0; i < 300; ++i) add(QStringLiteral("key%1").arg(i, 3, 10, QChar('0')));
+    show();
+    QScrollBar& bar = *grid.verticalScrollBar();
+    for (const auto mode : {QAbstractItemView::ScrollPerItem, QAbstractItemView::ScrollPerPixel}) {
+        grid.setVerticalScrollMode(mode);
+        int previous = -1;
+        for (const int start : {0, 40, bar.maximum()}) {
+            for (const int row : {0, 1, 3, 45, 52, 150, 297, 299}) {
+                for (const bool centre : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << " from " << start
+                                                    << " to row " << row << " centred " << centre);
+                    if (row == previous) store->MoveTo(row == 0 ? 1 : 0);
+                    bar.setValue(start);
+                    const QString key = QStringLiteral("key%1").arg(row, 3, 10, QChar('0'));
+                    if (centre)
+                        ASSERT_TRUE(store->Locate("Kluce", key.toStdString(), {true, true}));
+                    else
+                        store->MoveTo(row);
+                    previous = row;
+                    ASSERT_EQ(currentRow(), row);
+                    const int ours = bar.value();
+                    bar.setValue(start);
+                    grid.QTableView::scrollTo(grid.keyModel().index(row, 0),
+                                              centre ? QAbstractItemView::PositionAtCenter
+                                                     : QAbstractItemView::EnsureVisible);
+                    EXPECT_EQ(ours, bar.value());
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GridTest, ReadsOnlyTheRowsItShows) {
     constexpr int kRecords = 100000;
     grid.setDataSource(nullptr);
