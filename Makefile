@@ -15,6 +15,8 @@ JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 FUZZ_LONG_SECONDS ?= 1800
 FUZZ_LONG_RUNS ?= 10000000
+# fuzz targets run side by side, one per core
+FUZZ_JOBS   ?= $(JOBS)
 PREFIX      ?= /usr/local
 CMAKE_GEN   := -G Ninja
 
@@ -49,10 +51,10 @@ fuzz-build: deps
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 
 fuzz: fuzz-build
-	scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
+	FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_SECONDS)
 
 fuzz-long: fuzz-build
-	scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_LONG_SECONDS) $(FUZZ_LONG_RUNS)
+	FUZZ_JOBS=$(FUZZ_JOBS) scripts/run-fuzz $(BUILD_FUZZ) $(FUZZ_LONG_SECONDS) $(FUZZ_LONG_RUNS)
 
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
