@@ -50,7 +50,9 @@ void keySearchSteps(TForm1& form) {
         texts
             << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i])).left(kPrefixLength);
     texts << QStringLiteral("Qx'z") << QStringLiteral("ŽŽŽŽ") << QStringLiteral("a*b%");
-    std::vector<double> steps, cpu;
+    // Each step is timed twice: until the key press is handled (the search, the move, every
+    // control loaded with the record found) and until the repaint that follows is done too.
+    std::vector<double> steps, cpu, handled;
     box.setFocus();
     for (const QString& text : texts) {
         box.clear();
@@ -60,6 +62,7 @@ void keySearchSteps(TForm1& form) {
             // A key press carrying the character, which may lie beyond ASCII.
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(&box, &press);
+            handled.push_back(watch.seconds());
             QCoreApplication::processEvents();
             steps.push_back(watch.seconds());
             cpu.push_back(processCpuSeconds() - cpuBefore);
@@ -72,6 +75,9 @@ void keySearchSteps(TForm1& form) {
     print("keysearch_cpu_median_s", median(cpu));
     print("keysearch_cpu_max_s", quantile(cpu, 1.0));
     print("keysearch_count", double(steps.size()));
+    print("keysearch_handled_median_s", median(handled));
+    print("keysearch_handled_p99_s", quantile(handled, 0.99));
+    print("keysearch_handled_max_s", quantile(handled, 1.0));
 }
 
 // Wall and processor seconds of one find-next from the record at `from`.
@@ -122,15 +128,20 @@ void searchTable(std::ostream& table, const Figures& figures) {
     auto verdict = [](double seconds, double target) {
         return seconds <= target ? "PASS" : "MISS";
     };
+    const int count = static_cast<int>(figure(figures, "keysearch_count"));
+    const double handledMax = figure(figures, "keysearch_handled_max_s");
+    table << "| key search step in the window, until the key press is handled: search, move, key "
+             "list, picture and description loaded (x"
+          << count << ") | " << duration(figure(figures, "keysearch_handled_median_s")) << " | "
+          << duration(figure(figures, "keysearch_handled_p99_s")) << " | " << duration(handledMax)
+          << " | | store's key search alone: zb_bench_micro Locate | ≤ 1 ms | "
+          << verdict(handledMax, kKeyStepTarget) << " |\n";
     const double stepMax = figure(figures, "keysearch_max_s");
-    table << "| key search step in the window: key press, move, key list, picture, description "
-             "and repaint (x"
-          << static_cast<int>(figure(figures, "keysearch_count")) << ") | "
+    table << "| the same steps with the repaint that follows (x" << count << ") | "
           << duration(figure(figures, "keysearch_median_s")) << " | "
           << duration(figure(figures, "keysearch_p99_s")) << " | " << duration(stepMax) << " | "
           << duration(figure(figures, "keysearch_cpu_median_s")) << " / "
-          << duration(figure(figures, "keysearch_cpu_max_s"))
-          << " | store's key search alone: zb_bench_micro Locate | ≤ 1 ms | "
+          << duration(figure(figures, "keysearch_cpu_max_s")) << " | | ≤ 1 ms | "
           << verdict(stepMax, kKeyStepTarget) << " |\n";
     for (const auto& text : kTexts) {
         for (const char* run : {"short", "all"}) {
