@@ -28,6 +28,12 @@ char Fold(char c) {
 }
 constexpr char kStop = 2;  // a byte that ends a run of plain bytes
 
+// Lists make up their numbers from tables whose damaged forms the reader still follows in ways a
+// scan cannot: a description with any list word (old or new style) is read in full.
+bool IsListWord(std::string_view word) {
+    return word.starts_with("list") || word.starts_with("pn");
+}
+
 }  // namespace
 
 TextSieve::TextSieve(std::u16string_view what, bool matchCase)
@@ -116,7 +122,7 @@ bool TextSieve::MayHoldAll(std::string_view bytes) const {
         if (p[i + 1] == 'u' && (IsDigit(p[i + 2]) || p[i + 2] == '-')) return true;
         // List numbers and note marks are made up by the reader, not spelled in the bytes.
         const std::string_view word = bytes.substr(i + 1, 5);
-        if (word.starts_with("pn") || word.starts_with("chftn") ||
+        if (IsListWord(word) || word.starts_with("chftn") ||
             (word.starts_with("ls") && i + 3 < n && (IsDigit(p[i + 3]) || p[i + 3] == '-')))
             return true;
         if (p[i + 1] == '\'' && i + 3 < n && IsHexDigit(p[i + 2]) && IsHexDigit(p[i + 3])) {
@@ -134,11 +140,6 @@ bool TextSieve::MayHoldAll(std::string_view bytes) const {
 
 bool TextSieve::MayContain(std::string_view bytes) {
     if (!usable_ || !LooksLikeRtf(bytes)) return true;
-    // Lists make up their numbers from tables whose damaged forms the reader still follows in
-    // ways a scan cannot: a description with any list word is read in full.
-    if (bytes.find("\\list") != std::string_view::npos ||
-        bytes.find("\\pn") != std::string_view::npos)
-        return true;
     // A letter or digit of the text that the bytes cannot give settles it without a scan.
     if (!MayHoldAll(bytes)) return false;
     return Scan(bytes);
@@ -190,6 +191,7 @@ bool TextSieve::Scan(std::string_view in) {
                     const std::size_t start = pos;
                     while (pos < in.size() && IsLetter(in[pos])) ++pos;
                     const std::string_view word = in.substr(start, pos - start);
+                    if (IsListWord(word)) return true;
                     if (pos + 1 < in.size() && in[pos] == '-' && IsDigit(in[pos + 1])) ++pos;
                     const std::size_t digits = pos;
                     while (pos < in.size() && IsDigit(in[pos])) ++pos;
