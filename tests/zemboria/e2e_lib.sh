@@ -30,18 +30,19 @@ export XDG_DATA_HOME=$work/xdg
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 
-# A display number of our own, drawn at random: journeys run side by side, and a server that
-# another journey is just shutting down can still remove the socket of a number given out again.
+# Xvfb chooses a free display itself (-displayfd) and writes its number once it listens: journeys
+# running side by side never pick the same one, nor talk to each other's server.
 start_xvfb() {
-    local n
-    for _ in $(seq 20); do
-        n=$((100 + RANDOM % 800))
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "${screen:-1024x768x24}" -nolisten tcp 2>>"$work/xvfb.log" &
+    local number="$work/xvfb.display" n
+    for _ in $(seq 5); do
+        : >"$number"
+        Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp \
+            3>"$number" 2>>"$work/xvfb.log" &
         xvfb_pid=$!
         for _ in $(seq 100); do
             kill -0 "$xvfb_pid" 2>/dev/null || break
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            n=$(tr -dc 0-9 <"$number")
+            if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
                 export DISPLAY=":$n"
                 return 0
             fi
