@@ -16,13 +16,20 @@ cdstool new "$app/Zemboria.cds" >/dev/null
 cdstool new "$data/druhy.cds" >/dev/null
 cdstool add "$data/druhy.cds" Brno >/dev/null
 
-# Types a full name into the file dialog (its name field has the focus) and confirms it.
+# Types a full name into the file dialog (its name field has the focus) and confirms it. The name
+# field's completer fills its list from a thread: under load its popup can still hold a folder from
+# an earlier prefix when Return comes, and the dialog then opens that folder and empties the field,
+# as it would for a user who typed that fast. The name is then typed again.
 choose_file() {
     local dialog
     dialog=$(wait_window Open)
-    keys_to "$dialog" xdotool type --delay 10 "$1"
-    xdotool key Return
-    wait_gone Open
+    for _ in 1 2 3; do
+        keys_to "$dialog" xdotool key ctrl+a
+        xdotool type --delay 10 "$1"
+        xdotool key Return
+        gone_within 10 Open && return 0
+    done
+    fail "the file dialog did not take $1"
 }
 
 add_entry() {

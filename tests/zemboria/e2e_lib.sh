@@ -21,6 +21,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/editor.log" ] && sed 's/^/  editor: /' "$work/editor.log" >&2
+    [ -s "$work/xvfb.log" ] && sed 's/^/  xvfb: /' "$work/xvfb.log" >&2
     exit 1
 }
 
@@ -30,19 +31,24 @@ export XDG_DATA_HOME=$work/xdg
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 
-# Xvfb chooses a free display itself (-displayfd) and writes its number once it listens: journeys
-# running side by side never pick the same one, nor talk to each other's server.
+# A display number of our own. Xvfb's lock file decides who owns a number, and it holds the
+# winner's process id: a journey uses its display only once the lock names its own server, so two
+# journeys drawing the same number never share a server. (-displayfd takes no lock, and a server
+# that is shutting down then removes the socket of a number just given out again.) -noreset: a
+# client that connects while the server resets after its last client left is turned away.
 start_xvfb() {
-    local number="$work/xvfb.display" n
-    for _ in $(seq 5); do
-        : >"$number"
-        Xvfb -displayfd 3 -screen 0 "${screen:-1024x768x24}" -nolisten tcp \
-            3>"$number" 2>>"$work/xvfb.log" &
+    local n lock
+    for _ in $(seq 20); do
+        n=$((100 + RANDOM % 800))
+        lock=/tmp/.X$n-lock
+        [ -e "$lock" ] && continue
+        Xvfb ":$n" -screen 0 "${screen:-1024x768x24}" -nolisten tcp -noreset \
+            2>>"$work/xvfb.log" &
         xvfb_pid=$!
         for _ in $(seq 100); do
             kill -0 "$xvfb_pid" 2>/dev/null || break
-            n=$(tr -dc 0-9 <"$number")
-            if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            if [ "$({ tr -dc 0-9 <"$lock"; } 2>/dev/null)" = "$xvfb_pid" ] &&
+                xdpyinfo -display ":$n" >/dev/null 2>&1; then
                 export DISPLAY=":$n"
                 return 0
             fi
@@ -83,12 +89,17 @@ keys_are() {
     [ "$("$bin/cdstool" keys "$1" 2>/dev/null)" = "$2" ]
 }
 
-wait_gone() {
-    for _ in $(seq 200); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+# Whether the window titled exactly $2 is gone within $1 seconds.
+gone_within() {
+    for _ in $(seq $(($1 * 10))); do
+        xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
-    fail "window \"$1\" stayed open"
+    return 1
+}
+
+wait_gone() {
+    gone_within 20 "$1" || fail "window \"$1\" stayed open"
 }
 
 start_editor() {
