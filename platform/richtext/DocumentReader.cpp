@@ -98,12 +98,12 @@ void ReadRtfFitted(QTextDocument& document, std::string_view rtf) {
     }
     try {
         Replace(document, [&] {
-            FitWrapMode(document, 0);
+            WrapAnywhere(document, false);
             BuildFromRtf(document, rtf, kLongestWrappedWord);
         });
     } catch (const LongWord&) {
         Replace(document, [&] {
-            FitWrapMode(document, kLongestWrappedWord + 1);
+            WrapAnywhere(document, true);
             BuildFromRtf(document, rtf);
         });
     }

@@ -26,10 +26,14 @@ bool WrapDependsOnWords(const QTextDocument& document) {
 }
 
 void FitWrapMode(QTextDocument& document, std::size_t longestWord) {
+    WrapAnywhere(document, longestWord > kLongestWrappedWord);
+}
+
+void WrapAnywhere(QTextDocument& document, bool anywhere) {
     if (!WrapDependsOnWords(document)) return;
     QTextOption option = document.defaultTextOption();
-    const auto mode = longestWord > kLongestWrappedWord ? QTextOption::WrapAnywhere
-                                                        : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const auto mode =
+        anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (option.wrapMode() == mode) return;
     option.setWrapMode(mode);
     document.setDefaultTextOption(option);

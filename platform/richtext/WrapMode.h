@@ -43,4 +43,7 @@ bool WrapDependsOnWords(const QTextDocument& document);
 // wrapping lays out what the document holds again.
 void FitWrapMode(QTextDocument& document, std::size_t longestWord);
 
+// The same when the choice is already made: anywhere, or at word boundaries.
+void WrapAnywhere(QTextDocument& document, bool anywhere);
+
 }  // namespace richtext
