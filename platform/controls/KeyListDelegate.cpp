@@ -70,6 +70,8 @@ bool KeyListDelegate::paintHere(QPainter& painter, const QStyleOptionViewItem& o
     textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     QTextLayout layout(option.text, option.font);
     layout.setTextOption(textOption);
+    // Shaped once, for the measure and the drawing both.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     if (line.isValid()) {

@@ -3,8 +3,10 @@
 #include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <limits>
-#include <optional>
+#include <utility>
+#include <vector>
 
 #include "richtext/DocumentFormats.h"
 #include "richtext/PlainText.h"
@@ -19,6 +21,16 @@ QString ToQString(std::u16string_view text) {
                    static_cast<qsizetype>(text.size()));
 }
 
+// Up to this many characters a loaded document keeps its shaped glyphs after layout (some 40 bytes
+// a character), so that painting it does not shape the text again each time.
+constexpr int kKeepGlyphsUpTo = 20000;
+
+void KeepGlyphs(QTextDocument& document) {
+    if (document.characterCount() > kKeepGlyphsUpTo) return;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+}
+
 // Thrown by the builder when the text holds a word too long for wrapping at word boundaries.
 struct LongWord {};
 
@@ -31,17 +43,12 @@ class DocumentBuilder : public RtfSink {
     void Text(std::u16string_view text, const TextFormat& format) override {
         words_.Add(text);
         if (words_.Longest() > longestWord_) throw LongWord{};
-        // Runs mostly share a format; building a QTextCharFormat is not free.
-        if (!lastFormat_ || !(*lastFormat_ == format)) {
-            lastFormat_ = format;
-            lastCharFormat_ = ToCharFormat(format);
-        }
-        cursor_.insertText(ToQString(text), lastCharFormat_);
+        cursor_.insertText(ToQString(text), CharFormat(format));
     }
 
     void EndParagraph(const ParagraphFormat& format, const TextFormat& mark) override {
         cursor_.setBlockFormat(ToBlockFormat(format));
-        if (cursor_.block().length() == 1) cursor_.setBlockCharFormat(ToCharFormat(mark));
+        if (cursor_.block().length() == 1) cursor_.setBlockCharFormat(CharFormat(mark));
     }
 
     void StartParagraph() override {
@@ -52,26 +59,42 @@ class DocumentBuilder : public RtfSink {
     QTextCursor& cursor() { return cursor_; }
 
   private:
+    // A description switches among a few formats (plain, bold, a colour) run after run, and
+    // building a QTextCharFormat costs more than inserting the run: the latest ones are kept.
+    const QTextCharFormat& CharFormat(const TextFormat& format) {
+        for (auto kept = formats_.rbegin(); kept != formats_.rend(); ++kept)
+            if (kept->first == format) return kept->second;
+        if (formats_.size() == kFormatsKept) formats_.erase(formats_.begin());
+        formats_.emplace_back(format, ToCharFormat(format));
+        return formats_.back().second;
+    }
+
+    static constexpr std::size_t kFormatsKept = 8;
     QTextCursor cursor_;
     std::size_t longestWord_;
     WordMeter words_;
-    std::optional<TextFormat> lastFormat_;
-    QTextCharFormat lastCharFormat_;
+    std::vector<std::pair<TextFormat, QTextCharFormat>> formats_;
 };
 
-// Loads with undo off, so that the loaded content is not an edit the user can undo.
+// Loads with undo off, so that the loaded content is not an edit the user can undo. One edit
+// block around the load: the document is laid out once, when it ends, with the glyphs kept.
 template <typename Load>
 void Replace(QTextDocument& document, Load load) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    QTextCursor whole(&document);
+    whole.beginEditBlock();
     try {
         load();
+        KeepGlyphs(document);
     } catch (...) {
+        whole.endEditBlock();
         document.clear();
         document.setUndoRedoEnabled(undo);
         throw;
     }
+    whole.endEditBlock();
     document.setUndoRedoEnabled(undo);
 }
 

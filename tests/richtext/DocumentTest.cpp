@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -159,6 +160,54 @@ TEST(DocumentReader, FallsBackToPlainText) {
     EXPECT_EQ(document.toPlainText(), QString::fromLatin1(deep));
     EXPECT_THROW(richtext::ReadRtfInto(document, deep), richtext::RtfError);
     EXPECT_TRUE(document.isEmpty());
+}
+
+// Runs that cycle through more formats than the reader keeps built, twice: each run still gets
+// its own.
+TEST(DocumentReader, RunsCyclingThroughManyFormatsKeepTheirOwn) {
+    constexpr int kColours = 11;
+    std::string rtf = "{\\rtf1{\\colortbl ;";
+    for (int i = 1; i <= kColours; ++i)
+        rtf += "\\red" + std::to_string(i * 20) + "\\green0\\blue0;";
+    rtf += "}";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i <= kColours; ++i)
+            rtf += "{\\cf" + std::to_string(i) + (i % 2 ? "\\b" : "") + " r" +
+                   std::to_string(round) + "c" + std::to_string(i) + "}";
+    rtf += "}";
+    QTextDocument document;
+    ASSERT_EQ(richtext::ReadDescription(document, rtf), ContentKind::Rtf);
+    const QString text = document.toPlainText();
+    for (int round = 0; round < 2; ++round)
+        for (int i = 1; i <= kColours; ++i) {
+            const int at = text.indexOf(QStringLiteral("r%1c%2").arg(round).arg(i));
+            ASSERT_GE(at, 0);
+            EXPECT_EQ(FormatAt(document, at).foreground().color(), QColor(i * 20, 0, 0))
+                << "round " << round << ", colour " << i;
+            EXPECT_EQ(FontAt(document, at).bold(), i % 2 == 1)
+                << "round " << round << ", colour " << i;
+        }
+}
+
+// A loaded description keeps its shaped text for painting; a very long one does not, for memory.
+TEST(DocumentReader, KeepsTheShapedTextOfDescriptionsButNotOfHugeOnes) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool kept;
+    } cases[] = {
+        {"rtf", "{\\rtf1 one\\par two\\par three}", true},
+        {"plain", "one\r\ntwo", true},
+        {"huge rtf", "{\\rtf1 " + std::string(30000, 'a') + "\\par b}", false},
+        {"huge plain", std::string(15000, 'a') + "\r\n" + std::string(15000, 'b'), false},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        richtext::ReadDescription(document, c.bytes);
+        ASSERT_GE(document.blockCount(), 2) << c.name;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            EXPECT_EQ(block.layout()->cacheEnabled(), c.kept) << c.name;
+    }
 }
 
 // A document with every kept format, built as the editor's user would type it.
