@@ -1,6 +1,7 @@
 #include "DBEdit.h"
 
 #include <QFocusEvent>
+#include <QShowEvent>
 #include <stdexcept>
 
 #include "controls/Cp1250Validator.h"
@@ -9,9 +10,16 @@
 
 namespace controls {
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { load(); }, [this] { save(); }) {
+DBEdit::DBEdit(QWidget* parent)
+    : QLineEdit(parent),
+      link_([this] { load(); }, [this] { save(); }, [this] { return !isVisible(); }) {
     setValidator(new Cp1250Validator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { userEdited(); }); });
+}
+
+void DBEdit::showEvent(QShowEvent* event) {
+    link_.CatchUp();
+    QLineEdit::showEvent(event);
 }
 
 void DBEdit::setDataSource(db::DataSource* source) {

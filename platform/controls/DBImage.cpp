@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyleOptionFocusRect>
 
 #include "controls/BitmapCodec.h"
@@ -36,11 +37,18 @@ PictureKey pictureKey(const QKeyEvent& event) {
 
 }  // namespace
 
-DBImage::DBImage(QWidget* parent) : QFrame(parent), link_([this] { load(); }, [this] { save(); }) {
+DBImage::DBImage(QWidget* parent)
+    : QFrame(parent),
+      link_([this] { load(); }, [this] { save(); }, [this] { return !isVisible(); }) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
+}
+
+void DBImage::showEvent(QShowEvent* event) {
+    link_.CatchUp();
+    QFrame::showEvent(event);
 }
 
 void DBImage::setDataSource(db::DataSource* source) {

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,7 +15,8 @@
 namespace controls {
 
 DBRichEdit::DBRichEdit(QWidget* parent)
-    : QTextEdit(parent), link_([this] { load(); }, [this] { save(); }) {
+    : QTextEdit(parent),
+      link_([this] { load(); }, [this] { save(); }, [this] { return !isVisible(); }) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -23,6 +25,11 @@ DBRichEdit::DBRichEdit(QWidget* parent)
     defaultFormat_.setFont(richtext::DescriptionFont());
     applyDefaultFormat();
     connect(document(), &QTextDocument::contentsChanged, this, [this] { contentChanged(); });
+}
+
+void DBRichEdit::showEvent(QShowEvent* event) {
+    link_.CatchUp();
+    QTextEdit::showEvent(event);
 }
 
 void DBRichEdit::setDataSource(db::DataSource* source) {

@@ -4,8 +4,9 @@
 
 namespace controls {
 
-FieldLink::FieldLink(std::function<void()> load, std::function<void()> save)
-    : load_(std::move(load)), save_(std::move(save)) {}
+FieldLink::FieldLink(std::function<void()> load, std::function<void()> save,
+                     std::function<bool()> hidden)
+    : load_(std::move(load)), save_(std::move(save)), hidden_(std::move(hidden)) {}
 
 void FieldLink::setFieldName(const QString& name) {
     fieldName_ = name;
@@ -51,6 +52,13 @@ void FieldLink::UpdateData() {
 void FieldLink::reload() {
     if (changing_ || writing_) return;
     ResetModified();
+    waiting_ = hidden_ && hidden_();
+    if (!waiting_) load_();
+}
+
+void FieldLink::CatchUp() {
+    if (!waiting_) return;
+    waiting_ = false;
     load_();
 }
 

@@ -4,6 +4,9 @@
 // value afresh, dropping any unwritten change) and Save (write the changed value into the field).
 // A record move, a reload of the collection, an open or close, a cancel and a change of this
 // control's own field by someone else all mean Load; a change of another field does not.
+// A control that nobody can see (its window or the control itself hidden) is loaded when it is
+// shown: every move through the collection would otherwise also read the description into the
+// hidden editor dialog.
 #pragma once
 
 #include <QString>
@@ -16,7 +19,12 @@ namespace controls {
 
 class FieldLink : public db::DataLink {
   public:
-    FieldLink(std::function<void()> load, std::function<void()> save);
+    // `hidden`: whether the control is hidden now, so that a Load waits for CatchUp.
+    FieldLink(std::function<void()> load, std::function<void()> save,
+              std::function<bool()> hidden = {});
+
+    // Does the Load that waited while the control was hidden; the control calls it when shown.
+    void CatchUp();
 
     void setFieldName(const QString& name);
     const QString& fieldName() const { return fieldName_; }
@@ -44,7 +52,9 @@ class FieldLink : public db::DataLink {
 
     std::function<void()> load_;
     std::function<void()> save_;
+    std::function<bool()> hidden_;
     QString fieldName_;
+    bool waiting_ = false;
     bool writing_ = false;
     bool changing_ = false;
 };
