@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -61,12 +62,23 @@ void DBRichEdit::applyDefaultFormat() {
 void DBRichEdit::load() {
     loading_ = true;
     const db::Field* field = link_.field();
-    const std::string bytes = field ? field->AsBytes() : std::string();
-    try {
-        richtext::ReadDescription(*document(), bytes);
-    } catch (const std::exception&) {
-        // The reader falls back to plain text itself; anything else leaves the view empty.
-        document()->clear();
+    std::string bytes = field ? field->AsBytes() : std::string();
+    // The description the document already holds, unchanged since it was read (a key search that
+    // stays on the record): reading it again would give the same document, so only the state a
+    // load leaves is set again below.
+    if (readBytes_ && *readBytes_ == bytes) {
+        // Reading empties the document first, which scrolls the view to its start.
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+    } else {
+        readBytes_.reset();
+        try {
+            richtext::ReadDescription(*document(), bytes);
+            readBytes_ = std::move(bytes);
+        } catch (const std::exception&) {
+            // The reader falls back to plain text itself; anything else leaves the view empty.
+            document()->clear();
+        }
     }
     setTextCursor(QTextCursor(document()));
     applyDefaultFormat();
@@ -83,7 +95,9 @@ void DBRichEdit::save() {
 }
 
 void DBRichEdit::contentChanged() {
-    if (loading_ || isReadOnly()) return;
+    if (loading_) return;
+    readBytes_.reset();
+    if (isReadOnly()) return;
     bool accepted = false;
     guarded([&] {
         accepted = link_.field() && link_.beginChange();

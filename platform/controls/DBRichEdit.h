@@ -12,6 +12,8 @@
 
 #include <QTextCharFormat>
 #include <QTextEdit>
+#include <optional>
+#include <string>
 
 #include "controls/ControlDialogs.h"
 #include "controls/FieldLink.h"
@@ -68,6 +70,8 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
 
     FieldLink link_;
     QTextCharFormat defaultFormat_;
+    // The stored bytes the document was read from, while it still holds just what they give.
+    std::optional<std::string> readBytes_;
     bool loading_ = false;
 };
 

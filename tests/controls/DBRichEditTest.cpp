@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -116,6 +118,43 @@ TEST_F(RichEditTest, CancelAndMovesDropUnwrittenChangesAndTheSelection) {
     EXPECT_EQ(view->selectionLength(), 0);
     EXPECT_EQ(view->selectionStart(), 0);
     EXPECT_EQ(store->ValueAt(0, 1), kRtf);
+}
+
+// A load of the description the view already holds (a key search that stays on the record, or a
+// record with the same bytes) leaves the state of a fresh read, without reading it again; after
+// an edit it reads again.
+TEST_F(RichEditTest, TheSameDescriptionAgainLeavesTheStateOfAFreshRead) {
+    std::string longRtf = "{\\rtf1 ";
+    for (int i = 0; i < 60; ++i) longRtf += "line " + std::to_string(i) + "\\par ";
+    longRtf += "}";
+    add("a", longRtf);
+    add("b", longRtf);
+    add("c", kRtf);
+    store->MoveTo(0);
+    const QString text = view->plainText();
+    const int freshScroll = view->verticalScrollBar()->value();
+    ASSERT_GT(view->verticalScrollBar()->maximum(), 50);
+
+    QSignalSpy reads(view->document(), &QTextDocument::contentsChange);
+    for (const char* key : {"a", "b"}) {
+        view->setSelection(20, 4);
+        view->verticalScrollBar()->setValue(50);
+        store->Locate("Kluce", cp1250(key), {});
+        EXPECT_EQ(currentKey(), key);
+        EXPECT_EQ(reads.count(), 0) << key << ": read again";
+        EXPECT_EQ(view->plainText(), text) << key;
+        EXPECT_EQ(view->selectionLength(), 0) << key;
+        EXPECT_EQ(view->selectionStart(), 0) << key;
+        EXPECT_EQ(view->verticalScrollBar()->value(), freshScroll) << key;
+        EXPECT_FALSE(view->document()->isUndoAvailable()) << key;
+        EXPECT_FALSE(view->document()->isModified()) << key;
+    }
+
+    typeText(view, "X");
+    store->Cancel();
+    EXPECT_EQ(view->plainText(), text) << "an edited document is read again";
+    store->MoveTo(2);
+    EXPECT_EQ(view->plainText(), QStringLiteral("Hello bold world\nSecond žaluv"));
 }
 
 TEST_F(RichEditTest, TabInsertsATabAndEnterStartsAParagraphWithoutClosingTheDialog) {
