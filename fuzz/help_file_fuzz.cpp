@@ -13,6 +13,7 @@
 #include "HelpFile.h"
 #include "QtFuzzSupport.h"
 #include "richtext/PlainText.h"
+#include "richtext/QtString.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::u16string expected =
         richtext::PlainTextUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (document.toPlainText() != QString::fromStdU16String(expected))
+    if (document.toPlainText() != richtext::ToQString(expected))
         Crash("the document's text differs from the plain text");
     document.setTextWidth(300);
     if (document.size().height() <= 0) Crash("no layout");

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QStringList>
 
+#include "richtext/QtString.h"
+
 namespace richtext {
 
 QFont DescriptionFont() {
@@ -15,8 +17,7 @@ QTextCharFormat ToCharFormat(const TextFormat& format) {
     result.setFontItalic(format.italic);
     result.setFontUnderline(format.underline);
     result.setFontStrikeOut(format.strikeOut);
-    if (!format.fontName.empty())
-        result.setFontFamilies(QStringList{QString::fromStdU16String(format.fontName)});
+    if (!format.fontName.empty()) result.setFontFamilies(QStringList{ToQString(format.fontName)});
     if (format.halfPoints > 0) result.setFontPointSize(format.halfPoints / 2.0);
     if (format.color)
         result.setForeground(QColor(format.color->red, format.color->green, format.color->blue));

@@ -10,16 +10,12 @@
 
 #include "richtext/DocumentFormats.h"
 #include "richtext/PlainText.h"
+#include "richtext/QtString.h"
 #include "richtext/RtfReader.h"
 #include "richtext/WrapMode.h"
 
 namespace richtext {
 namespace {
-
-QString ToQString(std::u16string_view text) {
-    return QString(reinterpret_cast<const QChar*>(text.data()),
-                   static_cast<qsizetype>(text.size()));
-}
 
 // Up to this many characters a loaded document keeps its shaped glyphs after layout (some 40 bytes
 // a character), so that painting it does not shape the text again each time.

@@ -12,6 +12,7 @@
 #include "StoreFixture.h"
 #include "controls/DBRichEdit.h"
 #include "richtext/PlainText.h"
+#include "richtext/QtString.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ class RichEditTest : public StoreTest {
     }
 
     QString storedText() {
-        return QString::fromStdU16String(richtext::PlainTextUtf16(field("Pokecy").AsBytes()));
+        return richtext::ToQString(richtext::PlainTextUtf16(field("Pokecy").AsBytes()));
     }
 
     QDialog dialog;

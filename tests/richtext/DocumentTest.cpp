@@ -15,6 +15,7 @@
 #include "richtext/DocumentReader.h"
 #include "richtext/DocumentWriter.h"
 #include "richtext/PlainText.h"
+#include "richtext/QtString.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ std::string ReadSample(const std::string& name) {
 }
 
 QString PlainTextOf(std::string_view bytes) {
-    return QString::fromStdU16String(richtext::PlainTextUtf16(bytes));
+    return richtext::ToQString(richtext::PlainTextUtf16(bytes));
 }
 
 // The effective format of the character at `position`.
@@ -160,6 +161,24 @@ TEST(DocumentReader, FallsBackToPlainText) {
     EXPECT_EQ(document.toPlainText(), QString::fromLatin1(deep));
     EXPECT_THROW(richtext::ReadRtfInto(document, deep), richtext::RtfError);
     EXPECT_TRUE(document.isEmpty());
+}
+
+// Text that starts with U+FFFE or U+FEFF keeps it, character for character: a conversion that
+// reads it as a byte-order mark swaps or drops it (a fuzz finding).
+TEST(DocumentReader, ALeadingByteOrderMarkIsAnOrdinaryCharacter) {
+    const struct {
+        const char* rtf;
+        std::u16string text;
+    } cases[] = {
+        {"{\\rtf1 \\u-2?\\'ce$ y}", u"\uFFFE\u00CE$ y"},
+        {"{\\rtf1 \\u-257?ab}", u"\uFEFFab"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        ASSERT_EQ(richtext::ReadDescription(document, c.rtf), ContentKind::Rtf) << c.rtf;
+        EXPECT_EQ(document.toPlainText(), richtext::ToQString(c.text)) << c.rtf;
+        EXPECT_EQ(document.toPlainText(), PlainTextOf(c.rtf)) << c.rtf;
+    }
 }
 
 // Runs that cycle through more formats than the reader keeps built, twice: each run still gets

@@ -6,6 +6,7 @@
 
 #include "richtext/DocumentReader.h"
 #include "richtext/PlainText.h"
+#include "richtext/QtString.h"
 #include "richtext/WrapMode.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(WrapMode, ALongWordMakesTheViewWrapAnywhereAndTheNextDescriptionUndoesIt) {
     richtext::ReadDescription(document, nested);
     EXPECT_EQ(WrapOf(document), QTextOption::WrapAnywhere);
     EXPECT_GT(richtext::LongestWord(document.toPlainText().toStdU16String()), 300000u);
-    EXPECT_EQ(document.toPlainText(), QString::fromStdU16String(richtext::PlainTextUtf16(nested)));
+    EXPECT_EQ(document.toPlainText(), richtext::ToQString(richtext::PlainTextUtf16(nested)));
 
     richtext::ReadDescription(document, "{\\rtf1 short words\\par only}");
     EXPECT_EQ(WrapOf(document), QTextOption::WrapAtWordBoundaryOrAnywhere);
