@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
+#include "controls/GridLines.h"
 #include "controls/KeyListDelegate.h"
 #include "controls/KeyListModel.h"
 #include "db/ClientDataSet.h"
@@ -36,6 +39,8 @@ DBGrid::DBGrid(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setTabKeyNavigation(false);
     setShowGrid(true);
+    // The lines are painted by paintEvent; the view keeps the gaps between the cells for them.
+    setGridStyle(Qt::NoPen);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -96,6 +101,17 @@ int DBGrid::columnWidth() const {
 
 void DBGrid::fitRowHeight() {
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+}
+
+void DBGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!showGrid()) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const auto colour =
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this));
+    QPainter painter(viewport());
+    PaintGridLines(*this, painter, event->region(), QColor::fromRgba(colour));
 }
 
 void DBGrid::changeEvent(QEvent* event) {

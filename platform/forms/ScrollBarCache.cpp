@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <cstring>
 
 namespace forms {
 namespace {
@@ -48,9 +50,35 @@ bool Cacheable(const QStyleOptionSlider& option, const QPainter& painter) {
            painter.transform().type() <= QTransform::TxTranslate && !option.rect.isEmpty();
 }
 
+// Fusion fills a bar's whole rectangle with its groove, in shades of the button colour, before it
+// paints the rest; a bar that fades in and out shows what lies behind it.
+bool PaintsEveryPixel(const QStyle& base, const QScrollBar& bar) {
+    if (std::strcmp(base.metaObject()->className(), "QFusionStyle") != 0) return false;
+    if (base.styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &bar)) return false;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        if (bar.palette().color(group, QPalette::Button).alpha() != 255) return false;
+    return true;
+}
+
+// A palette set after the bar was polished may make it see-through: it is then no longer marked
+// opaque, and what lies behind it is painted again.
+void KeepOpaqueTrue(const QStyle& base, const QWidget* widget) {
+    auto* bar = qobject_cast<QScrollBar*>(const_cast<QWidget*>(widget));
+    if (!bar || !bar->testAttribute(Qt::WA_OpaquePaintEvent) || PaintsEveryPixel(base, *bar))
+        return;
+    bar->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (QWidget* parent = bar->parentWidget()) parent->update(bar->geometry());
+}
+
 }  // namespace
 
 ScrollBarCache::ScrollBarCache(QStyle* style) : QProxyStyle(style) {}
+
+void ScrollBarCache::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    auto* bar = qobject_cast<QScrollBar*>(widget);
+    if (bar && PaintsEveryPixel(*baseStyle(), *bar)) bar->setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 // The part drawn by `paint` into a transparent picture of `size`, taken from the cache if there.
 template <typename Paint>
@@ -73,6 +101,7 @@ QPixmap ScrollBarCache::CachedPart(const QString& key, QSize size, qreal ratio, 
 void ScrollBarCache::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                         QPainter* painter, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_ScrollBar) KeepOpaqueTrue(*baseStyle(), widget);
     if (control != CC_ScrollBar || !bar || !painter || !Cacheable(*bar, *painter)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;

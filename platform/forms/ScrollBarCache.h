@@ -9,9 +9,16 @@ namespace forms {
 // slider, and painting a scroll bar anew (gradients, frames, one-pixel lines the full height of
 // the bar) took a fifth of the processor time of each step. A bar that is pressed or under the
 // mouse is painted directly.
+//
+// Fusion marks scroll bars as not opaque, so each move of a slider first repaints what lies behind
+// the bar (the frame of the list around it, a tenth of a step's painting). Where Fusion paints
+// every pixel of the bar after all, the bar is marked opaque again.
 class ScrollBarCache : public QProxyStyle {
   public:
     explicit ScrollBarCache(QStyle* style = nullptr);
+
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;

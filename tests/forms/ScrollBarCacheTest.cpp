@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPixmapCache>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTableView>
+#include <QTest>
 #include <memory>
 
 #include "forms/ScrollBarCache.h"
@@ -64,6 +68,101 @@ TEST(ScrollBarCache, AMovingSliderPaintsNothingNew) {
     EXPECT_EQ(cached.partsPainted(), 3) << "a new groove, the slider's picture again";
     for (int i = 0; i < 3; ++i) Paint(&cached, BarCase{"top", Qt::Vertical, {16, 400}, 0, true});
     EXPECT_EQ(cached.partsPainted(), 4) << "a slider at the end: one picture of the whole bar";
+}
+
+// A bar marked opaque leaves nothing behind it unpainted: on a magenta backdrop, in each state
+// it can be in, cached or painted directly.
+TEST(ScrollBarCache, ABarMarkedOpaquePaintsEveryPixel) {
+    forms::ScrollBarCache cached(QStyleFactory::create(QStringLiteral("Fusion")));
+    const struct {
+        const char* name;
+        Qt::Orientation orientation;
+        int value;
+        bool enabled;
+        bool pressed;  // the slider held down: painted directly
+    } cases[] = {{"middle", Qt::Vertical, 500, true, false},
+                 {"top", Qt::Vertical, 0, true, false},
+                 {"bottom", Qt::Vertical, 1000, true, false},
+                 {"disabled", Qt::Vertical, 300, false, false},
+                 {"horizontal", Qt::Horizontal, 700, true, false},
+                 {"pressed", Qt::Vertical, 500, true, true}};
+    for (const auto& c : cases) {
+        QScrollBar bar(c.orientation);
+        bar.setStyle(&cached);
+        bar.setRange(0, 1000);
+        bar.setPageStep(50);
+        bar.setValue(c.value);
+        bar.setEnabled(c.enabled);
+        bar.resize(c.orientation == Qt::Vertical ? QSize(16, 300) : QSize(300, 16));
+        bar.ensurePolished();
+        EXPECT_TRUE(bar.testAttribute(Qt::WA_OpaquePaintEvent)) << c.name;
+        if (c.pressed) {
+            QStyleOptionSlider option;
+            option.initFrom(&bar);
+            const QRect slider = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                             QStyle::SC_ScrollBarSlider, &bar);
+            bar.show();
+            QTest::mousePress(&bar, Qt::LeftButton, {}, slider.center());
+            ASSERT_TRUE(bar.isSliderDown()) << c.name;
+        }
+        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int unpainted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                unpainted += image.pixel(x, y) == QColor(Qt::magenta).rgba();
+        EXPECT_EQ(unpainted, 0) << c.name;
+        if (c.pressed) QTest::mouseRelease(&bar, Qt::LeftButton);
+    }
+}
+
+// A see-through bar shows what lies behind it: it is not marked opaque, and one made see-through
+// after it was marked is no longer marked once painted.
+TEST(ScrollBarCache, ASeeThroughBarIsNotMarkedOpaque) {
+    forms::ScrollBarCache cached(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette seeThrough;
+    seeThrough.setColor(QPalette::Button, QColor(200, 200, 200, 100));
+    QScrollBar before(Qt::Vertical);
+    before.setPalette(seeThrough);
+    before.setStyle(&cached);
+    before.ensurePolished();
+    EXPECT_FALSE(before.testAttribute(Qt::WA_OpaquePaintEvent));
+
+    QScrollBar after(Qt::Vertical);
+    after.setStyle(&cached);
+    after.resize(16, 200);
+    after.ensurePolished();
+    ASSERT_TRUE(after.testAttribute(Qt::WA_OpaquePaintEvent));
+    after.setPalette(seeThrough);
+    after.grab();
+    EXPECT_FALSE(after.testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
+// Scrolling a list repaints its rows and its bar, not the frame of the list behind the bar.
+TEST(ScrollBarCache, ScrollingDoesNotRepaintTheFrameBehindTheBar) {
+    QStandardItemModel model(200, 1);
+    QTableView view;
+    view.setModel(&model);
+    view.verticalHeader()->hide();  // as in the key list; its width would follow the row numbers
+    view.resize(200, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } frame, bar;
+    view.installEventFilter(&frame);
+    view.verticalScrollBar()->installEventFilter(&bar);
+    for (int row = 10; row <= 50; row += 10) {
+        view.verticalScrollBar()->setValue(row);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(bar.paints, 5);
+    EXPECT_EQ(frame.paints, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
