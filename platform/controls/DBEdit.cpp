@@ -1,7 +1,6 @@
 #include "DBEdit.h"
 
 #include <QFocusEvent>
-#include <QShowEvent>
 #include <stdexcept>
 
 #include "controls/Cp1250Validator.h"
@@ -12,14 +11,10 @@ namespace controls {
 
 DBEdit::DBEdit(QWidget* parent)
     : QLineEdit(parent),
-      link_([this] { load(); }, [this] { save(); }, [this] { return !isVisible(); }) {
+      link_(
+          *this, [this] { load(); }, [this] { save(); }) {
     setValidator(new Cp1250Validator(this));
     connect(this, &QLineEdit::textEdited, this, [this] { guarded([this] { userEdited(); }); });
-}
-
-void DBEdit::showEvent(QShowEvent* event) {
-    link_.CatchUp();
-    QLineEdit::showEvent(event);
 }
 
 void DBEdit::setDataSource(db::DataSource* source) {

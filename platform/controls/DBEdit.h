@@ -31,7 +31,6 @@ class DBEdit : public QLineEdit, public ControlDialogs {
     bool isChangePending() const { return link_.IsModified(); }
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
   private:

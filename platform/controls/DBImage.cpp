@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QShowEvent>
 #include <QStyleOptionFocusRect>
 
 #include "controls/BitmapCodec.h"
@@ -39,16 +38,12 @@ PictureKey pictureKey(const QKeyEvent& event) {
 
 DBImage::DBImage(QWidget* parent)
     : QFrame(parent),
-      link_([this] { load(); }, [this] { save(); }, [this] { return !isVisible(); }) {
+      link_(
+          *this, [this] { load(); }, [this] { save(); }) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
-}
-
-void DBImage::showEvent(QShowEvent* event) {
-    link_.CatchUp();
-    QFrame::showEvent(event);
 }
 
 void DBImage::setDataSource(db::DataSource* source) {

@@ -54,7 +54,6 @@ class DBImage : public QFrame, public ControlDialogs {
     QSize sizeHint() const override;
 
   protected:
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

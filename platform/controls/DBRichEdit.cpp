@@ -3,7 +3,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -17,7 +16,8 @@ namespace controls {
 
 DBRichEdit::DBRichEdit(QWidget* parent)
     : QTextEdit(parent),
-      link_([this] { load(); }, [this] { save(); }, [this] { return !isVisible(); }) {
+      link_(
+          *this, [this] { load(); }, [this] { save(); }) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
@@ -26,11 +26,6 @@ DBRichEdit::DBRichEdit(QWidget* parent)
     defaultFormat_.setFont(richtext::DescriptionFont());
     applyDefaultFormat();
     connect(document(), &QTextDocument::contentsChanged, this, [this] { contentChanged(); });
-}
-
-void DBRichEdit::showEvent(QShowEvent* event) {
-    link_.CatchUp();
-    QTextEdit::showEvent(event);
 }
 
 void DBRichEdit::setDataSource(db::DataSource* source) {

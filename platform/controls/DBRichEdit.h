@@ -58,7 +58,6 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     void setFontFormat(const QTextCharFormat& format);
 
   protected:
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

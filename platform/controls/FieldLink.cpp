@@ -1,12 +1,36 @@
 #include "FieldLink.h"
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 #include "db/Cp1250.h"
 
 namespace controls {
 
-FieldLink::FieldLink(std::function<void()> load, std::function<void()> save,
-                     std::function<bool()> hidden)
-    : load_(std::move(load)), save_(std::move(save)), hidden_(std::move(hidden)) {}
+// Catches up before the control's own show handling, so that it shows the current record.
+class FieldLink::ShowWatch : public QObject {
+  public:
+    explicit ShowWatch(FieldLink& link) : link_(link) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) link_.catchUp();
+        return false;
+    }
+
+  private:
+    FieldLink& link_;
+};
+
+FieldLink::FieldLink(QWidget& control, std::function<void()> load, std::function<void()> save)
+    : control_(control),
+      watch_(std::make_unique<ShowWatch>(*this)),
+      load_(std::move(load)),
+      save_(std::move(save)) {
+    control_.installEventFilter(watch_.get());
+}
+
+FieldLink::~FieldLink() = default;
 
 void FieldLink::setFieldName(const QString& name) {
     fieldName_ = name;
@@ -52,11 +76,11 @@ void FieldLink::UpdateData() {
 void FieldLink::reload() {
     if (changing_ || writing_) return;
     ResetModified();
-    waiting_ = hidden_ && hidden_();
+    waiting_ = !control_.isVisible();
     if (!waiting_) load_();
 }
 
-void FieldLink::CatchUp() {
+void FieldLink::catchUp() {
     if (!waiting_) return;
     waiting_ = false;
     load_();

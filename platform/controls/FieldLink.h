@@ -11,20 +11,19 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "db/ClientDataSet.h"
 #include "db/DataLink.h"
+
+class QWidget;
 
 namespace controls {
 
 class FieldLink : public db::DataLink {
   public:
-    // `hidden`: whether the control is hidden now, so that a Load waits for CatchUp.
-    FieldLink(std::function<void()> load, std::function<void()> save,
-              std::function<bool()> hidden = {});
-
-    // Does the Load that waited while the control was hidden; the control calls it when shown.
-    void CatchUp();
+    FieldLink(QWidget& control, std::function<void()> load, std::function<void()> save);
+    ~FieldLink() override;
 
     void setFieldName(const QString& name);
     const QString& fieldName() const { return fieldName_; }
@@ -48,11 +47,16 @@ class FieldLink : public db::DataLink {
     void UpdateData() override;
 
   private:
-    void reload();
+    class ShowWatch;
 
+    void reload();
+    // Does the Load that waited while the control was hidden.
+    void catchUp();
+
+    QWidget& control_;
+    std::unique_ptr<ShowWatch> watch_;
     std::function<void()> load_;
     std::function<void()> save_;
-    std::function<bool()> hidden_;
     QString fieldName_;
     bool waiting_ = false;
     bool writing_ = false;

@@ -52,8 +52,6 @@ class DocumentBuilder : public RtfSink {
         cursor_.insertBlock();
     }
 
-    QTextCursor& cursor() { return cursor_; }
-
   private:
     // A description switches among a few formats (plain, bold, a colour) run after run, and
     // building a QTextCharFormat costs more than inserting the run: the latest ones are kept.
@@ -73,7 +71,8 @@ class DocumentBuilder : public RtfSink {
 };
 
 // Loads with undo off, so that the loaded content is not an edit the user can undo. One edit
-// block around the load: the document is laid out once, when it ends, with the glyphs kept.
+// block around the load: the document is laid out once, when it ends, with the glyphs kept. Every
+// load runs inside it.
 template <typename Load>
 void Replace(QTextDocument& document, Load load) {
     const bool undo = document.isUndoRedoEnabled();
@@ -97,14 +96,7 @@ void Replace(QTextDocument& document, Load load) {
 void BuildFromRtf(QTextDocument& document, std::string_view rtf,
                   std::size_t longestWord = std::numeric_limits<std::size_t>::max()) {
     DocumentBuilder builder(document, longestWord);
-    builder.cursor().beginEditBlock();
-    try {
-        ReadRtf(rtf, builder);
-    } catch (...) {
-        builder.cursor().endEditBlock();
-        throw;
-    }
-    builder.cursor().endEditBlock();
+    ReadRtf(rtf, builder);
 }
 
 // Read once, with wrapping at word boundaries, which nearly every description keeps. A word too
