@@ -5,14 +5,14 @@
 
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
-#include "forms/ScrollBarCache.h"
+#include "forms/AppStyle.h"
 
 namespace forms {
 
 Application::Application(int& argc, char** argv, Dialogs& dialogs)
     : QApplication(argc, argv), dialogs_(&dialogs) {
     // The desktop's own style, with the scroll bars painted from pictures of their parts.
-    if (QStyle* own = QStyleFactory::create(style()->name())) setStyle(new ScrollBarCache(own));
+    if (QStyle* own = QStyleFactory::create(style()->name())) setStyle(new AppStyle(own));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

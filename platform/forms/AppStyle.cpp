@@ -1,4 +1,4 @@
-#include "ScrollBarCache.h"
+#include "AppStyle.h"
 
 #include <QImage>
 #include <QPainter>
@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <cstring>
+
+#include "forms/FrameOutline.h"
 
 namespace forms {
 namespace {
@@ -72,9 +74,9 @@ void KeepOpaqueTrue(const QStyle& base, const QWidget* widget) {
 
 }  // namespace
 
-ScrollBarCache::ScrollBarCache(QStyle* style) : QProxyStyle(style) {}
+AppStyle::AppStyle(QStyle* style) : QProxyStyle(style) {}
 
-void ScrollBarCache::polish(QWidget* widget) {
+void AppStyle::polish(QWidget* widget) {
     QProxyStyle::polish(widget);
     auto* bar = qobject_cast<QScrollBar*>(widget);
     if (bar && PaintsEveryPixel(*baseStyle(), *bar)) bar->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -82,7 +84,7 @@ void ScrollBarCache::polish(QWidget* widget) {
 
 // The part drawn by `paint` into a transparent picture of `size`, taken from the cache if there.
 template <typename Paint>
-QPixmap ScrollBarCache::CachedPart(const QString& key, QSize size, qreal ratio, Paint paint) const {
+QPixmap AppStyle::CachedPart(const QString& key, QSize size, qreal ratio, Paint paint) const {
     QPixmap picture;
     if (QPixmapCache::find(key, &picture)) return picture;
     ++partsPainted_;
@@ -98,8 +100,18 @@ QPixmap ScrollBarCache::CachedPart(const QString& key, QSize size, qreal ratio, 
     return picture;
 }
 
-void ScrollBarCache::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                        QPainter* painter, const QWidget* widget) const {
+void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                             QPainter* painter, const QWidget* widget) const {
+    if (element == PE_Frame && option && painter &&
+        DrawFrameOutline(*baseStyle(), *option, *painter, widget)) {
+        ++framesFilled_;
+        return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                  QPainter* painter, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control == CC_ScrollBar) KeepOpaqueTrue(*baseStyle(), widget);
     if (control != CC_ScrollBar || !bar || !painter || !Cacheable(*bar, *painter)) {

@@ -1,0 +1,21 @@
+// Fusion's frame around lists and text views, drawn as four filled lines.
+//
+// Fusion strokes the one-pixel rectangle with its pen, which the rasterizer draws pixel by pixel:
+// about a third of a million instructions for the frame of the key list, each time any strip of it
+// is repainted, as when the layout rule moves the picture and the description beside it. The
+// colour is taken from a few pixels the style itself paints, so the pixels are the style's own.
+#pragma once
+
+class QPainter;
+class QStyle;
+class QStyleOption;
+class QWidget;
+
+namespace forms {
+
+// Draws QStyle::PE_Frame as `base` draws it, where that is a plain outline in one opaque colour
+// and the painter does nothing unusual; returns false, having drawn nothing, otherwise.
+bool DrawFrameOutline(const QStyle& base, const QStyleOption& option, QPainter& painter,
+                      const QWidget* widget);
+
+}  // namespace forms
