@@ -6,9 +6,9 @@
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
-#include <cstring>
 
 #include "forms/FrameOutline.h"
+#include "forms/Fusion.h"
 
 namespace forms {
 namespace {
@@ -55,7 +55,7 @@ bool Cacheable(const QStyleOptionSlider& option, const QPainter& painter) {
 // Fusion fills a bar's whole rectangle with its groove, in shades of the button colour, before it
 // paints the rest; a bar that fades in and out shows what lies behind it.
 bool PaintsEveryPixel(const QStyle& base, const QScrollBar& bar) {
-    if (std::strcmp(base.metaObject()->className(), "QFusionStyle") != 0) return false;
+    if (!IsFusion(base)) return false;
     if (base.styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &bar)) return false;
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         if (bar.palette().color(group, QPalette::Button).alpha() != 255) return false;
@@ -105,6 +105,10 @@ void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* optio
     if (element == PE_Frame && option && painter &&
         DrawFrameOutline(*baseStyle(), *option, *painter, widget)) {
         ++framesFilled_;
+        return;
+    }
+    if (element == PE_FrameLineEdit && option && painter && IsFusion(*baseStyle())) {
+        lineEditFrames_.Draw(*baseStyle(), element, *option, *painter, widget);
         return;
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);

@@ -2,10 +2,13 @@
 
 #include <QProxyStyle>
 
+#include "forms/BackdropCache.h"
+
 namespace forms {
 
 // The application's style: the desktop's own, with the frames of lists and text views drawn as
-// filled lines (see FrameOutline.h), and scroll bars painted from cached pictures of their parts:
+// filled lines (see FrameOutline.h), the frames of line edits kept with what they were drawn over
+// (see BackdropCache.h), and scroll bars painted from cached pictures of their parts:
 // the groove with its arrows, and the slider. Every move through the collection moves the key
 // list's slider, and painting a scroll bar anew (gradients, frames, one-pixel lines the full height
 // of the bar) took a fifth of the processor time of each step. A bar that is pressed or under the
@@ -30,6 +33,8 @@ class AppStyle : public QProxyStyle {
     int partsPainted() const { return partsPainted_; }
     // How many frames were drawn as filled lines.
     int framesFilled() const { return framesFilled_; }
+    // How many line edit frames were drawn from kept pictures.
+    int lineEditFramesReused() const { return lineEditFrames_.reused(); }
 
   private:
     template <typename Paint>
@@ -37,6 +42,7 @@ class AppStyle : public QProxyStyle {
 
     mutable int partsPainted_ = 0;
     mutable int framesFilled_ = 0;
+    mutable BackdropCache lineEditFrames_;
 };
 
 }  // namespace forms

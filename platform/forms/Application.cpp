@@ -3,9 +3,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "forms/AppStyle.h"
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
-#include "forms/AppStyle.h"
 
 namespace forms {
 

@@ -5,8 +5,9 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
-#include <cstring>
 #include <optional>
+
+#include "forms/Fusion.h"
 
 namespace forms {
 namespace {
@@ -15,14 +16,14 @@ constexpr int kProbe = 4;
 
 bool PlainPainter(const QPainter& painter) {
     return !painter.testRenderHint(QPainter::Antialiasing) &&
-           painter.deviceTransform().type() <= QTransform::TxTranslate && painter.opacity() == 1.0 &&
+           painter.deviceTransform().type() <= QTransform::TxTranslate &&
+           painter.opacity() == 1.0 &&
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 // Fusion's frame, apart from the popup of a combo box, which it draws as a menu.
 bool FusionFrame(const QStyle& base, const QWidget* widget) {
-    return std::strcmp(base.metaObject()->className(), "QFusionStyle") == 0 &&
-           !(widget && widget->inherits("QComboBoxPrivateContainer"));
+    return IsFusion(base) && !(widget && widget->inherits("QComboBoxPrivateContainer"));
 }
 
 // The colour `base` paints the frame in, found on a small picture: every pixel of its rim in one
