@@ -64,12 +64,17 @@ QSize DBImage::sizeHint() const {
 }
 
 void DBImage::load() {
+    const db::Field* field = link_.field();
+    std::optional<std::string> value;
+    if (field) value = field->AsBytes();
+    if (value && value == loadedValue_) return;
+    loadedValue_ = std::move(value);
     picture_ = QImage();
     bitmap_.clear();
     loadError_.clear();
-    if (const db::Field* field = link_.field()) {
+    if (field) {
         try {
-            const std::string file = db::ReadPictureValue(field->AsBytes());
+            const std::string file = db::ReadPictureValue(*loadedValue_);
             bitmap_ = QByteArray(file.data(), qsizetype(file.size()));
             if (!bitmap_.isEmpty()) {
                 picture_ = decodeBitmap(bitmap_);
@@ -95,6 +100,7 @@ void DBImage::save() {
 
 bool DBImage::replacePicture(const QByteArray& bitmapFile, const QImage& picture) {
     if (!link_.field() || !link_.beginChange()) return false;
+    loadedValue_.reset();
     bitmap_ = bitmapFile;
     picture_ = picture;
     loadError_.clear();

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QFrame>
 #include <QImage>
+#include <optional>
+#include <string>
 
 #include "controls/ControlDialogs.h"
 #include "controls/FieldLink.h"
@@ -70,6 +72,9 @@ class DBImage : public QFrame, public ControlDialogs {
     QImage picture_;
     QByteArray bitmap_;
     QString loadError_;
+    // The stored value the picture shown was read from, while nothing has replaced it: the same
+    // value again (a key search that stays on the record) is not decoded and painted again.
+    std::optional<std::string> loadedValue_;
     bool stretch_ = false;
 };
 

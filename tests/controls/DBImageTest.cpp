@@ -144,6 +144,41 @@ TEST_F(ImageTest, CutClearsThePictureAndThePostStoresZeroLength) {
     EXPECT_EQ(store->ValueAt(0, 2), db::MakePictureValue(bmp));
 }
 
+// A key search that stays on the record, or moves to another with the same value, does not read,
+// decode or paint the picture again; after a change is cancelled the record's picture is back.
+TEST_F(ImageTest, TheSamePictureAgainIsNotReadAgain) {
+    const std::string green = db::MakePictureValue(bitmapFile(Qt::green));
+    const std::string blue = bitmapFile(Qt::blue);
+    add("a", {}, green);
+    add("b", {}, green);
+    add("c", {}, db::MakePictureValue(blue));
+    ASSERT_TRUE(store->Locate("Kluce", "b", {true, true}));
+    QApplication::processEvents();
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    image->installEventFilter(&count);
+    for (const char* key : {"b", "a", "b"}) {
+        ASSERT_TRUE(store->Locate("Kluce", key, {true, true}));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(count.paints, 0);
+    ASSERT_TRUE(store->Locate("Kluce", "c", {true, true}));
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, 1) << "another picture";
+    EXPECT_EQ(image->bitmapFile().toStdString(), blue);
+
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_FALSE(image->hasPicture());
+    store->Cancel();
+    ASSERT_TRUE(image->hasPicture());
+    EXPECT_EQ(image->bitmapFile().toStdString(), blue);
+}
+
 TEST_F(ImageTest, ShiftDeleteAndCtrlInsertAreCutAndCopy) {
     add("a", {}, db::MakePictureValue(bitmapFile(Qt::green)));
     press(Qt::Key_Insert, Qt::ControlModifier);
