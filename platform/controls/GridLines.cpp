@@ -13,14 +13,12 @@ struct Sections {
     int top, bottom, left, right;
 };
 
-// The first row that the view paints for `area`: with alternating colours and hidden rows it
-// counts from the first row to keep the colours in step, and so starts higher.
-int TopRow(const QTableView& view, const QRect& area) {
+// The first row that the view paints for `area`, down to `bottom`: with alternating colours and
+// hidden rows it counts from the first row to keep the colours in step, and so starts higher.
+int TopRow(const QTableView& view, const QRect& area, int bottom) {
     const QHeaderView& down = *view.verticalHeader();
     if (!view.alternatingRowColors() || !down.sectionsHidden())
         return down.visualIndexAt(area.top());
-    const int bottom = down.visualIndexAt(area.bottom()) == -1 ? down.count() - 1
-                                                               : down.visualIndexAt(area.bottom());
     int top = 0;
     for (int y = 0; ((y += down.sectionSize(top)) <= down.offset()) && (top < bottom); ++top) {
     }
@@ -38,7 +36,7 @@ bool SectionsOf(const QTableView& view, const QRect& area, Sections& s) {
     if (s.right == -1) s.right = across.count() - 1;
     s.bottom = down.visualIndexAt(area.bottom());
     if (s.bottom == -1) s.bottom = down.count() - 1;
-    s.top = TopRow(view, area);
+    s.top = TopRow(view, area, s.bottom);
     return s.top != -1 && s.top <= s.bottom;
 }
 

@@ -7,8 +7,7 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
-#include "forms/FrameOutline.h"
-#include "forms/Fusion.h"
+#include "forms/StyleShortcuts.h"
 
 namespace forms {
 namespace {
@@ -103,10 +102,8 @@ QPixmap AppStyle::CachedPart(const QString& key, QSize size, qreal ratio, Paint 
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                              QPainter* painter, const QWidget* widget) const {
     if (element == PE_Frame && option && painter &&
-        DrawFrameOutline(*baseStyle(), *option, *painter, widget)) {
-        ++framesFilled_;
+        frames_.Draw(*baseStyle(), *option, *painter, widget))
         return;
-    }
     if (element == PE_FrameLineEdit && option && painter && IsFusion(*baseStyle())) {
         lineEditFrames_.Draw(*baseStyle(), element, *option, *painter, widget);
         return;

@@ -3,6 +3,7 @@
 #include <QProxyStyle>
 
 #include "forms/BackdropCache.h"
+#include "forms/FrameOutline.h"
 
 namespace forms {
 
@@ -32,7 +33,7 @@ class AppStyle : public QProxyStyle {
     // How many pictures of parts were painted rather than taken from the cache.
     int partsPainted() const { return partsPainted_; }
     // How many frames were drawn as filled lines.
-    int framesFilled() const { return framesFilled_; }
+    int framesFilled() const { return frames_.filled(); }
     // How many line edit frames were drawn from kept pictures.
     int lineEditFramesReused() const { return lineEditFrames_.reused(); }
 
@@ -41,7 +42,7 @@ class AppStyle : public QProxyStyle {
     QPixmap CachedPart(const QString& key, QSize size, qreal ratio, Paint paint) const;
 
     mutable int partsPainted_ = 0;
-    mutable int framesFilled_ = 0;
+    mutable FrameOutline frames_;
     mutable BackdropCache lineEditFrames_;
 };
 

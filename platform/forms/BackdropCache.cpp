@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOption>
 
+#include "forms/StyleShortcuts.h"
+
 namespace forms {
 namespace {
 
@@ -16,12 +18,6 @@ const QImage* TargetImage(QPainter& painter) {
     QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image) return nullptr;
     return static_cast<const QImage*>(device);
-}
-
-bool PlainPainter(const QPainter& painter) {
-    return painter.deviceTransform().type() <= QTransform::TxTranslate &&
-           painter.opacity() == 1.0 &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 // Whether the painter lets every pixel of `area` (in the image) through.
@@ -45,7 +41,7 @@ void BackdropCache::Draw(const QStyle& base, QStyle::PrimitiveElement element,
                          const QStyleOption& option, QPainter& painter, const QWidget* widget) {
     const QImage* target = TargetImage(painter);
     const QRect area = painter.deviceTransform().mapRect(option.rect);
-    if (!target || !PlainPainter(painter) || option.rect.isEmpty() ||
+    if (!target || !PaintsPlainly(painter) || option.rect.isEmpty() ||
         !target->rect().contains(area)) {
         base.drawPrimitive(element, &option, &painter, widget);
         return;

@@ -7,19 +7,14 @@
 #include <QWidget>
 #include <optional>
 
-#include "forms/Fusion.h"
+#include "forms/StyleShortcuts.h"
 
 namespace forms {
 namespace {
 
 constexpr int kProbe = 4;
-
-bool PlainPainter(const QPainter& painter) {
-    return !painter.testRenderHint(QPainter::Antialiasing) &&
-           painter.deviceTransform().type() <= QTransform::TxTranslate &&
-           painter.opacity() == 1.0 &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
+// Enough for the palettes and states of a window's frames.
+constexpr std::size_t kColoursKept = 16;
 
 // Fusion's frame, apart from the popup of a combo box, which it draws as a menu.
 bool FusionFrame(const QStyle& base, const QWidget* widget) {
@@ -50,28 +45,35 @@ std::optional<QRgb> OutlineColour(const QStyle& base, const Option& option, cons
     return rim;
 }
 
-std::optional<QRgb> OutlineColourOf(const QStyle& base, const QStyleOption& option,
-                                    const QWidget* widget) {
-    if (const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option))
-        return OutlineColour(base, *frame, widget);
-    return OutlineColour(base, option, widget);
-}
-
 }  // namespace
 
-bool DrawFrameOutline(const QStyle& base, const QStyleOption& option, QPainter& painter,
-                      const QWidget* widget) {
+std::optional<QRgb> FrameOutline::Colour(const QStyle& base, const QStyleOption& option,
+                                         const QWidget* widget) {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(&option);
+    const Key key{option.palette.cacheKey(), unsigned(option.state), int(option.direction),
+                  frame != nullptr};
+    if (const auto kept = colours_.find(key); kept != colours_.end()) return kept->second;
+    if (colours_.size() >= kColoursKept) colours_.clear();
+    const std::optional<QRgb> colour =
+        frame ? OutlineColour(base, *frame, widget) : OutlineColour(base, option, widget);
+    colours_.emplace(key, colour);
+    return colour;
+}
+
+bool FrameOutline::Draw(const QStyle& base, const QStyleOption& option, QPainter& painter,
+                        const QWidget* widget) {
     const QRect r = option.rect;
     if (r.width() < kProbe || r.height() < kProbe || !FusionFrame(base, widget) ||
-        !PlainPainter(painter))
+        !PaintsPlainly(painter) || painter.testRenderHint(QPainter::Antialiasing))
         return false;
-    const std::optional<QRgb> colour = OutlineColourOf(base, option, widget);
+    const std::optional<QRgb> colour = Colour(base, option, widget);
     if (!colour) return false;
     const QColor c = QColor::fromRgb(*colour);
     painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
     painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
     painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), c);
     painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), c);
+    ++filled_;
     return true;
 }
 

@@ -8,16 +8,13 @@
 #include <random>
 
 #include "richtext/PlainText.h"
+#include "richtext/QtString.h"
 #include "richtext/TextSieve.h"
 
 namespace {
 
-QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
-
 bool Holds(const std::string& bytes, const QString& what, bool matchCase) {
-    const QString plain = ToQString(richtext::PlainTextUtf16(bytes));
+    const QString plain = richtext::ToQString(richtext::PlainTextUtf16(bytes));
     return plain.indexOf(what, 0, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) >= 0;
 }
 
@@ -158,7 +155,7 @@ TEST(TextSieveTest, NeverTurnsAwayAHitOnSamplesOrRandomDocuments) {
                                "ž", "qx", "a a", "\t",  "-",   "{",  "\\", "}", "—", "ﬀ"};
     int hits = 0, turnedAway = 0;
     for (const std::string& doc : documents) {
-        const QString plain = ToQString(richtext::PlainTextUtf16(doc));
+        const QString plain = richtext::ToQString(richtext::PlainTextUtf16(doc));
         std::vector<QString> queries(words.begin(), words.end());
         for (int k = 0; k < 6 && !plain.isEmpty(); ++k) {
             const qsizetype from = qsizetype(pick(std::size_t(plain.size())));
