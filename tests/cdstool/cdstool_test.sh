@@ -168,5 +168,33 @@ cmp -s out "$FOREIGN" || fail "get --rtf is not the foreign RTF given"
 expect 0 get foreign.cds "Cizí" --text
 contains "$out" $'Odkaz na stránku nápovědy a konec.\n1.\tPrvní\n2.\tDruhý' "foreign plain text"
 
+# Two programs saving one file at once: each replaces it whole, so the file always loads and holds
+# what one of them saved (the other's key of that round may be lost, never half-written), and a
+# reader beside them always finds a whole file.
+# Descriptions of 100 KB make each save many writes long.
+{
+    printf '{\\rtf1 '
+    head -c 75000 /dev/zero | tr '\0' 'x' | base64 -w 0 | head -c 100000
+    printf '}'
+} >race.rtf
+expect 0 new race.cds
+for round in $(seq 1 15); do
+    "$CDSTOOL" add race.cds "a$round" --rtf race.rtf >/dev/null 2>&1 &
+    first=$!
+    "$CDSTOOL" add race.cds "b$round" --rtf race.rtf >/dev/null 2>&1 &
+    second=$!
+    "$CDSTOOL" keys race.cds >"$WORK/race-out" 2>"$WORK/race-err" ||
+        fail "reading while two saves race (round $round): $(cat "$WORK/race-err")"
+    [ "$(grep -c . "$WORK/race-out")" -ge $((round - 1)) ] ||
+        fail "a reader during round $round found $(grep -c . "$WORK/race-out") keys"
+    wait "$first" "$second" || fail "a racing save failed (round $round)"
+    expect 0 keys race.cds
+    count=$(echo "$out" | grep -c .)
+    [ "$count" -ge "$round" ] && [ "$count" -le $((round * 2)) ] ||
+        fail "after round $round the file holds $count keys"
+    [ -z "$(echo "$out" | grep -v -x '[ab][0-9]*')" ] || fail "keys nobody added: $out"
+done
+same "$(find . -maxdepth 1 -name '.race.cds*' | wc -l)" 0 "files left beside the raced file"
+
 [ "$failures" = 0 ] && echo "cdstool: all cases passed"
 exit $((failures > 0))
