@@ -9,8 +9,20 @@
 
 namespace forms {
 
-Application::Application(int& argc, char** argv, Dialogs& dialogs)
-    : QApplication(argc, argv), dialogs_(&dialogs) {
+namespace detail {
+
+ProgramNameOnly::ProgramNameOnly(char** given) {
+    static char unnamed[] = "";
+    argv[0] = given && given[0] ? given[0] : unnamed;
+    argv[1] = nullptr;
+}
+
+}  // namespace detail
+
+Application::Application(int& /*argc*/, char** argv, Dialogs& dialogs)
+    : detail::ProgramNameOnly(argv),
+      QApplication(detail::ProgramNameOnly::argc, detail::ProgramNameOnly::argv),
+      dialogs_(&dialogs) {
     // The desktop's own style, with the scroll bars painted from pictures of their parts.
     if (QStyle* own = QStyleFactory::create(style()->name())) setStyle(new AppStyle(own));
 }

@@ -9,10 +9,22 @@
 
 namespace forms {
 
-class Application : public QApplication {
+namespace detail {
+
+// The programs take no command-line arguments, so Qt is given the program's name alone: its own
+// options (-style, -stylesheet, -qwindowtitle, -reverse, ...) would change the windows.
+struct ProgramNameOnly {
+    explicit ProgramNameOnly(char** argv);
+    int argc = 1;
+    char* argv[2];
+};
+
+}  // namespace detail
+
+class Application : private detail::ProgramNameOnly, public QApplication {
   public:
     // `dialogs` shows the error box for exceptions that reach the event delivery; it must outlive
-    // the application object.
+    // the application object. The arguments after the program's name are not read.
     Application(int& argc, char** argv, Dialogs& dialogs);
 
     bool notify(QObject* receiver, QEvent* event) override;

@@ -102,8 +102,9 @@ wait_gone() {
     gone_within 20 "$1" || fail "window \"$1\" stayed open"
 }
 
+# start_editor [ARGUMENT...]: the arguments go on the editor's command line.
 start_editor() {
-    (cd "$app" && exec ./zemboria) >"$work/editor.log" 2>&1 &
+    (cd "$app" && exec ./zemboria "$@") >"$work/editor.log" 2>&1 &
     editor_pid=$!
 }
 

@@ -31,7 +31,9 @@ $expected"
 [ "$(cdstool keys "$app/Zemboria.cds")" = "Praha" ] || fail "keys after the first run: $(cdstool keys "$app/Zemboria.cds")"
 
 # --- second start: the file loads (no notice), Change edits the loaded entry ---
-start_editor
+# The editor takes no arguments: Qt's own options on its command line change nothing (a caption of
+# their own or a mirrored window would fail the steps below).
+start_editor -qwindowtitle Other -reverse -stylesheet missing.qss
 main=$(wait_window "Zemboria datab editor")
 if xdotool search --onlyvisible --name '^Upozornenie$' >/dev/null 2>&1; then
     fail "the second start did not load the database file"
