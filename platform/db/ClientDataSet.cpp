@@ -456,7 +456,8 @@ void ClientDataSet::BeginInsert() {
     buffer_->changed.assign(fields_.size(), false);
     buffer_->inserting = true;
     current_ = static_cast<int64_t>(cursor_->RecordCount());
-    eof_ = false;
+    // The blank record is not part of the collection: an empty one still has nothing to go through.
+    eof_ = current_ == 0;
     SetState(DataSetState::Insert);
     ForEachLink([](DataLink& link) { link.DataSetChanged(); });
 }

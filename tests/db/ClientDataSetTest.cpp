@@ -112,6 +112,10 @@ TEST_F(DbStoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
     store->Edit();  // empty collection: acts as an insert
     EXPECT_EQ(store->State(), DataSetState::Insert);
     EXPECT_TRUE(store->FieldByName("Kluce").IsNull());
+    EXPECT_TRUE(store->Eof()) << "the blank record does not make the collection less empty";
+    store->Cancel();
+    store->Append();
+    EXPECT_TRUE(store->Eof());
     store->Cancel();
 
     AddRecord(*store, "a");

@@ -343,6 +343,14 @@ TEST_F(SearchTest, EmptyCollectionShowsTheMessageAtOnce) {
     ASSERT_EQ(cds().RecordCount(), 0);
     FindNext(QStringLiteral("x"));
     EXPECT_EQ(CountNoMore(), 1u);
+    // A change begun in the empty collection (as a picture pasted into the main window does) is
+    // still empty to the search: the message, and the change left pending.
+    cds().Edit();
+    ASSERT_EQ(cds().State(), db::DataSetState::Insert);
+    FindNext(QStringLiteral("x"));
+    EXPECT_EQ(CountNoMore(), 2u);
+    EXPECT_EQ(cds().State(), db::DataSetState::Insert);
+    EXPECT_EQ(cds().RecordCount(), 0);
 }
 
 TEST_F(SearchTest, MatchCaseAndWholeWord) {
