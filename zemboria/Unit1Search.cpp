@@ -91,6 +91,7 @@ void TForm1::FndDlg1Najdi() {
             }
         }
     }
+    progress.reset();  // the message stands alone
     dialogs_.Message(QStringLiteral("Žádný další výskyt hledaného výrazu !"),
                      QStringLiteral("Upozornění"), forms::Buttons::Ok);
 }

@@ -24,6 +24,8 @@ TEST_F(DetailTest, LayoutOfTheDialog) {
     EXPECT_EQ(detail().pos(), TDetail::kFirstPosition);
     EXPECT_EQ(detail().windowTitle(), QStringLiteral("Detail"));
     EXPECT_TRUE(detail().ui.BitBtn1->isDefault());
+    // The description has its vertical scroll bar, as in the main window.
+    EXPECT_EQ(detail().ui.DBRichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     const QStringList captions{"Vy&střihni", "&Kopíruj", "&Vlož", "S&maž"};
     QStringList shown;
     for (QAction* item : detail().ObrPop->actions()) shown << item->text();

@@ -437,6 +437,11 @@ TEST_F(SearchTest, EscStopsALongSearchAtTheRecordReached) {
     EXPECT_LT(cds().RecNo(), 2999);
     EXPECT_EQ(view().plainText(), "nic tady neni");  // the view shows the record reached
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Searched on to the end: the progress window is gone before the message comes.
+    FindNext(QStringLiteral("pes"));
+    ASSERT_EQ(CountNoMore(), 1u);
+    EXPECT_EQ(dialogs.questions().back().modalOpen, QString());
 }
 
 // The fast search must end exactly where the record-by-record walk ends.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <ostream>
 
 #include "forms/ModalResult.h"
@@ -68,6 +70,8 @@ std::vector<MessageRequest> ScriptedDialogs::messages() const {
 
 std::optional<ScriptedDialogs::Answer> ScriptedDialogs::Take(const Question& asked) {
     questions_.push_back(asked);
+    if (const QWidget* modal = QApplication::activeModalWidget())
+        questions_.back().modalOpen = QString::fromLatin1(modal->metaObject()->className());
     if (!answers_.empty() && answers_.front().kind == asked.kind) {
         Answer answer = std::move(answers_.front().answer);
         answers_.pop_front();
@@ -84,27 +88,27 @@ std::optional<ScriptedDialogs::Answer> ScriptedDialogs::Take(const Question& ask
 }
 
 int ScriptedDialogs::ShowMessage(QWidget*, const MessageRequest& request) {
-    const auto answer = Take({Kind::Message, request, {}, {}});
+    const auto answer = Take({Kind::Message, request, {}, {}, {}});
     return answer ? std::get<int>(*answer) : mrCancel;
 }
 
 std::optional<QString> ScriptedDialogs::OpenFileName(QWidget*, const FileRequest& request) {
-    const auto answer = Take({Kind::OpenFile, {}, request, {}});
+    const auto answer = Take({Kind::OpenFile, {}, request, {}, {}});
     return answer ? std::get<std::optional<QString>>(*answer) : std::nullopt;
 }
 
 std::optional<QString> ScriptedDialogs::SaveFileName(QWidget*, const FileRequest& request) {
-    const auto answer = Take({Kind::SaveFile, {}, request, {}});
+    const auto answer = Take({Kind::SaveFile, {}, request, {}, {}});
     return answer ? std::get<std::optional<QString>>(*answer) : std::nullopt;
 }
 
 std::optional<FontChoice> ScriptedDialogs::ChooseFont(QWidget*, const FontChoice& initial) {
-    const auto answer = Take({Kind::Font, {}, {}, initial});
+    const auto answer = Take({Kind::Font, {}, {}, initial, {}});
     return answer ? std::get<std::optional<FontChoice>>(*answer) : std::nullopt;
 }
 
 bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
-    const auto answer = Take({Kind::PrinterSetup, {}, {}, {}});
+    const auto answer = Take({Kind::PrinterSetup, {}, {}, {}, {}});
     return answer && std::get<bool>(*answer);
 }
 

@@ -26,6 +26,9 @@ class ScriptedDialogs : public Dialogs {
         MessageRequest message;  // Message
         FileRequest file;        // OpenFile, SaveFile
         FontChoice font;         // Font: the initial font
+        // The class of the modal window that was open when the question came, if any: a real
+        // dialog would be shown above it.
+        QString modalOpen;
     };
 
     ~ScriptedDialogs() override;
