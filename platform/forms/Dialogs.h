@@ -34,6 +34,7 @@ struct FileRequest {
     QString filter;      // "Description|*.ext" pairs joined by '|': "ClientDataSet|*.cds"
     QString defaultExt;  // added to a typed name without extension, with or without the dot
     FileMust must = FileMust::Nothing;
+    bool confirmOverwrite = false;  // ask before an existing file is replaced
 
     bool operator==(const FileRequest&) const = default;
 };

@@ -43,7 +43,7 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
     dialog.setAcceptMode(mode);
     dialog.setFileMode(request.must == FileMust::ExistingFile ? QFileDialog::ExistingFile
                                                               : QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.filter.isEmpty()) {
         dialog.setNameFilters(NameFilters(request.filter));
         // The filter list shows the descriptions alone, as the patterns are spelled out for case.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -189,9 +190,13 @@ void PreviewWindow::Print() {
 void PreviewWindow::SaveAsPdf() {
     forms::FileRequest request;
     request.caption = QStringLiteral("Uložit jako PDF");
-    request.fileName = report_.title;
+    // The title names the collection ("… Zemboria.cds"): proposed as it stands, the PDF would take
+    // a collection's name, and replace it unasked.
+    if (!report_.title.isEmpty())
+        request.fileName = QFileInfo(report_.title).completeBaseName() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExt = QStringLiteral("pdf");
+    request.confirmOverwrite = true;
     const auto name = dialogs_.SaveFileName(this, request);
     if (!name) return;
     const auto plan = FreshPlan();

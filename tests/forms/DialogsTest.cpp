@@ -151,6 +151,7 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
         EXPECT_EQ(dialog->nameFilters(),
                   QStringList{QStringLiteral("ClientDataSet (*.[cC][dD][sS])")});
         EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
         dialog->selectFile(QStringLiteral("novy"));
         static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
     });
@@ -174,6 +175,17 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
     });
     EXPECT_EQ(dialogs.OpenFileName(nullptr, request), std::nullopt);
     EXPECT_EQ(seen, (std::vector<QString>{"QMessageBox", "QFileDialog"}));
+
+    // A request may ask the dialog to confirm replacing a file.
+    forms::FileRequest asking = request;
+    asking.confirmOverwrite = true;
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    EXPECT_EQ(dialogs.SaveFileName(nullptr, asking), std::nullopt);
 }
 
 TEST(QtDialogs, FilterTextBecomesNameFiltersOfEitherLetterCase) {

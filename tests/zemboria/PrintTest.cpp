@@ -2,6 +2,7 @@
 // printer setup, a stopped layout and errors.
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -163,6 +164,13 @@ TEST_F(PrintTest, SaveAsPdfWritesTheChosenFile) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+    // The name proposed is the title's with ".pdf" for the collection's extension, and an existing
+    // file is replaced only when the user confirms it.
+    const auto& asked = dialogs.questions().back();
+    ASSERT_EQ(asked.kind, forms::ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(asked.file.fileName,
+              QStringLiteral("Databáze %1.pdf").arg(QFileInfo(form().DataFile).completeBaseName()));
+    EXPECT_TRUE(asked.file.confirmOverwrite);
 }
 
 TEST_F(PrintTest, PrinterSetupCancelledChangesNothing) {
