@@ -3,10 +3,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "EditorFixture.h"
 #include "forms/ApplicationTitle.h"
@@ -62,6 +66,85 @@ TEST_F(EditorTest, WindowAndClientAreaStartAtDesignSize) {
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Zemboria datab editor"));
     // The search box's label sits 3 pixels left of the edit.
     EXPECT_EQ(form().ui.HladajEBXLabel->geometry().right() + 1 + 3, 56);
+}
+
+TEST_F(EditorTest, ControlsMenuAndTabOrderAsDesigned) {
+    Start();
+    auto& ui = form().ui;
+    struct Control {
+        QWidget* widget;
+        QRect geometry;
+        const char* text;
+        const char* toolTip;
+    };
+    const Control controls[] = {
+        {ui.HladajEBX, {56, 32, 121, 21}, "", "Hledání klíče"},
+        {ui.HladajEBXLabel, {}, "Najdi : ", "Hledání klíče"},
+        {ui.BtnPridaj, {224, 32, 73, 25}, "Přidej", "Přidá nový záznam do databáze"},
+        {ui.BtnZmen, {304, 32, 73, 25}, "Změň", "Umožní změnit údaje k aktuálnímu klíči"},
+        {ui.BtnZmaz, {384, 32, 73, 25}, "Smaž", "Smaže všechno k aktuálnímu klíči"},
+        {ui.BtnVyprazdniDB, {464, 32, 73, 25}, "Vyprázdni", "Smaže celou databázi"},
+        {ui.DBGrid1, {0, 64, 249, 494}, nullptr, ""},
+        {ui.DBImage1, {248, 64, 294, 153}, nullptr, ""},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        if (!c.geometry.isNull()) {
+            EXPECT_EQ(c.widget->geometry(), c.geometry);
+        }
+        if (c.text) {
+            EXPECT_EQ(c.widget->property("text").toString(), QString::fromUtf8(c.text));
+        }
+        EXPECT_EQ(c.widget->toolTip(), QString::fromUtf8(c.toolTip));
+    }
+    EXPECT_EQ(ui.HladajEBXLabel->font().pointSize(), 12);
+
+    // The menu bar and its submenus, in order: "caption|shortcut", "-" for a separator.
+    std::function<QStringList(const QList<QAction*>&)> items = [&](const QList<QAction*>& actions) {
+        QStringList out;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) {
+                out << QStringLiteral("-");
+                continue;
+            }
+            out << a->text() + u'|' + a->shortcut().toString();
+            if (a->menu())
+                out << items(a->menu()->actions()).replaceInStrings(QRegularExpression("^"), "  ");
+        }
+        return out;
+    };
+    const QStringList menu{
+        "&Soubor|",
+        "  &Otevři...|Ctrl+O",
+        "  &Nový|Ctrl+N",
+        "  &Ulož|",
+        "  Ulož j&ako...|",
+        "  -",
+        "  Na&stavení tiskárny|",
+        "  &Tisk|",
+        "    Tisk seznamu klíčů|",
+        "    Tisk databáze bez obrázků|",
+        "    Tisk s obrázky|",
+        "  -",
+        "  &Konec|Alt+X",
+        "&Hledej|",
+        "&Pomoc|",
+        "  O programu|",
+        "  Pomoc|",
+    };
+    EXPECT_EQ(items(ui.MainMenu1->actions()), menu);
+
+    // The tab order, walked from the key list.
+    const QStringList stops{"DBGrid1", "DBImage1", "HladajEBX",      "BtnPridaj",
+                            "BtnZmen", "BtnZmaz",  "BtnVyprazdniDB", "DBRichEdit1"};
+    QStringList walked;
+    QWidget* w = ui.DBGrid1;
+    do {
+        if (stops.contains(w->objectName()) && !walked.contains(w->objectName()))
+            walked << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != ui.DBGrid1);
+    EXPECT_EQ(walked, stops);
 }
 
 TEST_F(EditorTest, SettingsValuesAtStart) {
