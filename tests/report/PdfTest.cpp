@@ -1,19 +1,25 @@
 // PDFs of the three layouts through the paint pass, read back with pdftotext and pdfinfo.
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "ReportFixture.h"
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
 #include "report/LayoutPass.h"
+#include "report/PagePainter.h"
 #include "report/PdfOutput.h"
 
 namespace {
 
-QString Run(const QString& program, const QStringList& arguments) {
+QString RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
@@ -32,11 +38,54 @@ QString PdfText(const QString& file, int page = 0) {
     if (page > 0)
         arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
                   << QString::number(page);
-    return Run(QStringLiteral("pdftotext"), arguments << file << QStringLiteral("-"));
+    return RunTool(QStringLiteral("pdftotext"), arguments << file << QStringLiteral("-"));
 }
 
 QString PdfInfo(const QString& file) {
-    return Run(QStringLiteral("pdfinfo"), {file});
+    return RunTool(QStringLiteral("pdfinfo"), {file});
+}
+
+// A word that pdftotext found on a page, in millimetres from the page's top left corner.
+struct Word {
+    QString text;
+    double left, top, right, bottom;
+};
+
+std::vector<Word> PdfWords(const QString& file, int page) {
+    const QString html =
+        RunTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                 QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    constexpr double kMmPerPoint = 25.4 / 72;
+    std::vector<Word> words;
+    for (const auto& m : word.globalMatch(html)) {
+        words.push_back({m.captured(5), m.captured(1).toDouble() * kMmPerPoint,
+                         m.captured(2).toDouble() * kMmPerPoint,
+                         m.captured(3).toDouble() * kMmPerPoint,
+                         m.captured(4).toDouble() * kMmPerPoint});
+    }
+    return words;
+}
+
+// The first word that is `text`, or that matches it as a pattern.
+std::optional<Word> Find(const std::vector<Word>& words, const QString& text) {
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(text));
+    for (const Word& w : words)
+        if (pattern.match(w.text).hasMatch()) return w;
+    return std::nullopt;
+}
+
+// The first word of the line that holds the time of day: the date, in whatever form the locale
+// writes it.
+std::optional<Word> DateWord(const std::vector<Word>& words) {
+    const auto time = Find(words, QStringLiteral(R"(\d{1,2}:\d{2}:\d{2})"));
+    if (!time) return std::nullopt;
+    std::optional<Word> first;
+    for (const Word& w : words)
+        if (std::abs(w.top - time->top) < 0.5 && (!first || w.left < first->left)) first = w;
+    return first;
 }
 
 class PdfTest : public ReportTest {
@@ -114,6 +163,125 @@ TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {
     }
     const QString all = PdfText(file);
     for (int i = 0; i < 7; ++i) EXPECT_TRUE(all.contains(QStringLiteral("Klíč %1").arg(i)));
+}
+
+// Every text element stands where its layout puts it: the page margin plus its place on the band,
+// or centred across the band.
+TEST_F(PdfTest, TextElementsStandWhereTheLayoutsPlaceThem) {
+    // Enough records for two pages of the pictures report, whose footer is not on the last.
+    for (int i = 0; i < 20; ++i)
+        Add(QStringLiteral("Klíč%1").arg(i), QStringLiteral("Popis%1 záznamu").arg(i), i == 0);
+    KeysReportLayout keys(*cdsZB);
+    keys.QuickRep1.title = QStringLiteral("Seznam klíčů databáze x.cds");
+    EntriesReportLayout entries(*cdsZB);
+    entries.QuickRep1.title = QStringLiteral("Databáze x.cds");
+    PicturesReportLayout pictures(*cdsZB);
+    const QString date = QStringLiteral("<date>");
+    struct Place {
+        report::Report* report;
+        QString word;   // a pattern
+        double left;    // from the page's left edge; NAN: see centre
+        double centre;  // of the word, when it is centred on the band
+    };
+    constexpr double kKeysMargin = 10, kPicturesMargin = 12.7;
+    const Place places[] = {
+        {&keys.QuickRep1, "Seznam", kKeysMargin + 4.23, NAN},
+        {&keys.QuickRep1, "Strana", kKeysMargin + 162.98, NAN},
+        {&keys.QuickRep1, "1", kKeysMargin + 6.35, NAN},
+        {&keys.QuickRep1, "Klíč0", kKeysMargin + 23.28, NAN},
+        {&keys.QuickRep1, date, kKeysMargin + 167.22, NAN},
+        {&entries.QuickRep1, "1", kKeysMargin, NAN},
+        {&entries.QuickRep1, "Klíč0", kKeysMargin + 19.05, NAN},
+        {&entries.QuickRep1, "Popis0", kKeysMargin + 8.47, NAN},
+        {&entries.QuickRep1, date, kKeysMargin + 4.23, NAN},
+        {&entries.QuickRep1, "Strana", kKeysMargin + 162.98, NAN},
+        {&entries.QuickRep1, "x.cds", NAN, kKeysMargin + 189.97 / 2},
+        {&pictures.QuickRep1, "Klíč1", NAN, kPicturesMargin + 184.68 / 2},
+        {&pictures.QuickRep1, "Popis1", kPicturesMargin + 4.23, NAN},
+        {&pictures.QuickRep1, date, kPicturesMargin + 2.12, NAN},
+        {&pictures.QuickRep1, "Strana", kPicturesMargin + 158.75, NAN},
+    };
+    std::map<report::Report*, std::vector<Word>> pages;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.report->title.toStdString() + " " + place.word.toStdString());
+        auto& words = pages[place.report];
+        if (words.empty()) words = PdfWords(Write(*place.report), 1);
+        auto found = place.word == date ? DateWord(words) : Find(words, place.word);
+        ASSERT_TRUE(found.has_value());
+        if (std::isnan(place.left)) {
+            // A centred title is two words: its centre is that of both together.
+            const auto first = place.report == &entries.QuickRep1 ? Find(words, "Databáze") : found;
+            ASSERT_TRUE(first.has_value());
+            EXPECT_NEAR((first->left + found->right) / 2, place.centre, 0.3);
+        } else {
+            EXPECT_NEAR(found->left, place.left, 0.3);
+        }
+    }
+    // The keys report's title is 13 points against the 10 of the rest; the title is the layout's
+    // only bold text.
+    const auto& keysPage = pages[&keys.QuickRep1];
+    const auto title = Find(keysPage, "Seznam"), number = Find(keysPage, "1");
+    ASSERT_TRUE(title && number);
+    EXPECT_NEAR((title->bottom - title->top) / (number->bottom - number->top), 1.3, 0.05);
+    EXPECT_TRUE(RunTool(QStringLiteral("pdffonts"), {Write(keys.QuickRep1)}).contains("Bold"));
+    EXPECT_FALSE(RunTool(QStringLiteral("pdffonts"), {Write(entries.QuickRep1)}).contains("Bold"));
+}
+
+// The rows and columns of a page image that hold the picture colour, as rectangles of
+// millimetres, top to bottom.
+std::vector<QRectF> PictureAreas(const QImage& page, double pixelsPerMm) {
+    std::vector<QRectF> areas;
+    int top = -1, left = page.width(), right = -1;
+    for (int y = 0; y <= page.height(); ++y) {
+        int rowLeft = page.width(), rowRight = -1;
+        for (int x = 0; y < page.height() && x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() < 40 && c.blue() < 40 && c.green() > 100 && c.green() < 160) {
+                rowLeft = std::min(rowLeft, x);
+                rowRight = x;
+            }
+        }
+        if (rowRight >= 0) {
+            if (top < 0) top = y;
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (top >= 0) {
+            areas.emplace_back(left / pixelsPerMm, top / pixelsPerMm,
+                               (right + 1 - left) / pixelsPerMm, (y - top) / pixelsPerMm);
+            top = -1, left = page.width(), right = -1;
+        }
+    }
+    return areas;
+}
+
+// A picture is shown at its natural size, centred in its box, and cut at the box's edges.
+TEST_F(PdfTest, PicturesAreCentredInTheirBoxAtNaturalSizeAndCut) {
+    const std::pair<int, int> sizes[] = {{40, 30}, {600, 30}};
+    for (int i = 0; i < 2; ++i) {
+        cdsZB->Append();
+        cdsZB->FieldByName("Kluce").SetAsString(QStringLiteral("k%1").arg(i).toStdString());
+        cdsZB->FieldByName("Obrazky").SetBytes(PictureValue(sizes[i].first, sizes[i].second));
+        cdsZB->Post();
+    }
+    PicturesReportLayout layout(*cdsZB);
+    const QString pdf = Write(layout.QuickRep1);
+    constexpr int kDpi = 254;  // 10 pixels a millimetre
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    const auto areas = PictureAreas(page, kDpi / 25.4);
+    ASSERT_EQ(areas.size(), 2u);
+    const double boxLeft = 12.7 + 69.85, boxWidth = 46.83, mmPerPixel = 25.4 / report::PictureDpi();
+    const double tolerance = 0.2;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(areas[i].center().x(), boxLeft + boxWidth / 2, tolerance);
+        EXPECT_NEAR(areas[i].width(), std::min(boxWidth, sizes[i].first * mmPerPixel), tolerance);
+        EXPECT_NEAR(areas[i].height(), sizes[i].second * mmPerPixel, tolerance);
+    }
 }
 
 TEST_F(PdfTest, AnUnwritableTargetFailsAndLeavesNoFile) {
