@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "forms/FileTypesByName.h"
 #include "forms/ModalResult.h"
 
 namespace forms {
@@ -39,7 +40,9 @@ QMessageBox::Icon IconOf(Icon icon) {
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
                                      QFileDialog::AcceptMode mode) {
+    FileTypesByName types;  // outlives the dialog, which uses it to its end
     QFileDialog dialog(owner, request.caption, request.folder);
+    dialog.setIconProvider(&types);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(request.must == FileMust::ExistingFile ? QFileDialog::ExistingFile
                                                               : QFileDialog::AnyFile);

@@ -7,15 +7,19 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "forms/FileTypesByName.h"
 #include "forms/ModalResult.h"
 #include "forms/QtDialogs.h"
 #include "forms/testing/ScriptedDialogs.h"
@@ -152,6 +156,7 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
                   QStringList{QStringLiteral("ClientDataSet (*.[cC][dD][sS])")});
         EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
         EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_NE(dynamic_cast<forms::FileTypesByName*>(dialog->iconProvider()), nullptr);
         dialog->selectFile(QStringLiteral("novy"));
         static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
     });
@@ -186,6 +191,30 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
         static_cast<QDialog*>(dialog)->reject();
     });
     EXPECT_EQ(dialogs.SaveFileName(nullptr, asking), std::nullopt);
+}
+
+// The file dialog's list names each file's type from its name: reading a file to find its type
+// can block for ever (a file of /proc, a hung network mount).
+TEST(QtDialogs, FileTypesComeFromNamesNotContents) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QFileInfo(file.fileName());
+    };
+    const QFileInfo pngInside = write(QStringLiteral("sbirka.cds"), "\x89PNG\r\n\x1a\n0000");
+    const QFileInfo empty = write(QStringLiteral("prazdna.cds"), "");
+    const QFileInfo textInside = write(QStringLiteral("obrazek.png"), "plain text");
+    const QFileIconProvider qtOwn;
+    ASSERT_NE(qtOwn.type(pngInside), qtOwn.type(empty)) << "Qt's own provider reads the bytes";
+    const forms::FileTypesByName byName;
+    EXPECT_EQ(byName.type(pngInside), byName.type(empty));
+    EXPECT_EQ(byName.type(textInside), QMimeDatabase().mimeTypeForName("image/png").comment());
+    EXPECT_EQ(byName.type(QFileInfo(dir.path())), qtOwn.type(QFileInfo(dir.path())));
+    EXPECT_FALSE(byName.icon(pngInside).isNull());
+    EXPECT_FALSE(byName.icon(QFileInfo(dir.path())).isNull());
 }
 
 TEST(QtDialogs, FilterTextBecomesNameFiltersOfEitherLetterCase) {
