@@ -85,7 +85,10 @@ void EngineLoader::Load() {
         return;
     }
     if (!programFolder_.empty()) {
-        if (TryOpen((programFolder_ / kLibraryName).string(), true)) return;
+        // The library writes its registration into the user's registry only, so a loader that
+        // reads another one (a test, a tool with a private registry) must not let it.
+        const bool userRegistry = registryRoot_ == registry::Registry::DefaultRoot();
+        if (TryOpen((programFolder_ / kLibraryName).string(), userRegistry)) return;
     }
     // A bare name makes the system search its library path; it never looks in the current folder.
     if (!TryOpen(kLibraryName)) throw LoadError();

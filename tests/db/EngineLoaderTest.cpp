@@ -130,6 +130,21 @@ INSTANTIATE_TEST_SUITE_P(
         LoaderCase{"nothing_registered_nothing_beside", Key1::Missing, true, false, Expect::Error}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A loader that reads a registry of its own loads the copy beside the program without letting it
+// register itself: the library would write into the user's registry, not the one read.
+TEST(DbEngineLoader, APrivateRegistryLeavesTheUsersUntouched) {
+    TempDir dir;
+    fs::create_directories(dir / "program");
+    fs::copy_file(dbtest::BuiltEngine(), dir / "program" / "MIDAS.DLL");
+    const fs::path users = registry::Registry::DefaultRoot();
+    fs::remove_all(users);
+    db::EngineLoader loader(dir / "registry", dir / "program");
+    ASSERT_TRUE(loader.CreateBase());
+    EXPECT_EQ(fs::canonical(loader.LoadedFile()), fs::canonical(dir / "program" / "MIDAS.DLL"));
+    EXPECT_FALSE(fs::exists(users));
+    EXPECT_FALSE(fs::exists(dir / "registry"));
+}
+
 // Loading with `dir`/registry and `dir`/program, from `dir`/cwd as the current folder, fails.
 void ExpectNoLoadFromTheCurrentFolder(const TempDir& dir) {
     db::EngineLoader loader(dir / "registry", dir / "program");
