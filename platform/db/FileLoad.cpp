@@ -179,7 +179,9 @@ FileLoad LoadFile(EngineLoader& engine, EngineRef<midas::IDSBase> into, const st
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) throw cannotOpen();
+    // A device is no database file, and some never end (/dev/zero, /dev/urandom).
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        throw cannotOpen();
     const uint64_t expected = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     uint64_t taken = 0;
     const ReadFn read = [&](void* to, size_t size) -> long {

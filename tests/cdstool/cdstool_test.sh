@@ -27,7 +27,7 @@ same() { [ "$1" = "$2" ] || fail "$3: got [$1], expected [$2]"; }
 contains() { [[ "$1" == *"$2"* ]] || fail "$3: [$1] lacks [$2]"; }
 
 # A 1x1 bitmap, a PNG signature and an RTF description.
-printf 'BM:\0\0\0\0\0\0006\0\0\0(\0\0\0\001\0\0\0\001\0\0\0\001\0\030\0\0\0\0\0\004\0\0\0\023\013\0\0\023\013\0\0\0\0\0\0\0\0\0\0\0\200\377\0' >pixel.bmp
+printf '\x42\x4d\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x04\x00\x00\x00\x13\x0b\x00\x00\x13\x0b\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\xff\x00' >pixel.bmp
 printf '\211PNG\r\n\032\n' >picture.png
 printf '{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Prvn\\'"'"'ed \\b tu\\'"'"'e8n\\'"'"'fd\\b0  text\\par}' >desc.rtf
 
@@ -112,7 +112,28 @@ contains "$err" "cdsZB: " "unreadable file"
 same "$(cat bad.cds)" "garbage" "an unreadable file is left alone"
 expect 1 convert keys.cds "$WORK/no/such/folder/x.cds"
 same "$err" "Cannot create file $WORK/no/such/folder/x.cds" "save into a missing folder"
+# A device is no input file: /dev/null reads as nothing, /dev/zero never ends.
+expect 1 info /dev/null
+same "$err" "Cannot open file /dev/null" "a device as the collection"
+cp keys.cds before.cds
+expect 1 add keys.cds dev --rtf /dev/null
+same "$err" "Cannot open file /dev/null" "a device as the description"
+cmp -s keys.cds before.cds || fail "a refused add changed the file"
+# The empty key sorts first and is reached like any other.
+expect 0 new blank.cds
+expect 0 add blank.cds ""
+expect 0 add blank.cds "b"
+expect 0 get blank.cds "" --rtf
+expect 0 delete blank.cds ""
+expect 0 keys blank.cds
+same "$out" "b" "the empty key deleted"
+# A link counts as an existing file for new, even when it points at nothing.
+ln -s "$WORK/nowhere/x.cds" dangling.cds
+expect 1 new dangling.cds
+contains "$err" "already exists" "new over a dangling link"
+[ -L dangling.cds ] || fail "new replaced a link"
 expect 2
+expect 2 set keys.cds abc --no-picture --no-picture
 expect 2 frobnicate keys.cds
 expect 2 get keys.cds abc
 expect 2 get keys.cds abc --rtf --text
@@ -157,6 +178,20 @@ if [ "$REPORTS" = reports ]; then
     [ ! -e x.pdf ] || fail "a failed report wrote a file"
     expect 2 report rep.cds summary x.pdf
     expect 2 report rep.cds keys
+    # The report never takes the collection's own name.
+    cp rep.cds rep-before.cds
+    expect 1 report rep.cds keys "$WORK/rep.cds"
+    contains "$err" "is the collection itself" "report onto its collection"
+    cmp -s rep.cds rep-before.cds || fail "a report replaced its collection"
+    # Only pictures the editor can show: not a bitmap's "BM" alone, nor a header whose pixels are
+    # not there.
+    printf 'BM' >bm-only.bmp
+    head -c 54 pixel.bmp >cut.bmp
+    for picture in bm-only.bmp cut.bmp; do
+        expect 1 add rep.cds "$picture" --picture "$picture"
+        same "$err" "Bitmap image is not valid" "picture $picture"
+    done
+    cmp -s rep.cds rep-before.cds || fail "a refused picture changed the file"
 fi
 # A description that another program wrote: its bytes are stored as they are, its text is read with
 # list numbers and a link's shown text (the file is a fixture of the RTF reader's tests).

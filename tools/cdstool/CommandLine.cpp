@@ -91,6 +91,7 @@ Request ParseCommandLine(const std::vector<std::string>& args) {
             throw UsageError("option " + arg + " is not known to " + args[0]);
         if (!TakesValue(arg, request.command)) {
             if (arg == "--no-picture") {
+                if (request.noPicture) throw UsageError(arg + " given twice");
                 request.noPicture = true;
             } else {
                 ++getModes;

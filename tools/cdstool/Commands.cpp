@@ -13,6 +13,7 @@
 #endif
 #ifdef ZB_HAVE_REPORTS
 #include "ReportCommand.h"
+#include "controls/BitmapCodec.h"
 #endif
 
 namespace cdstool {
@@ -33,9 +34,13 @@ class Failure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A regular file or a pipe: a folder or a device (/dev/zero never ends) is no input file.
 std::string ReadInputFile(const std::string& name) {
+    std::error_code ec;
+    const auto type = std::filesystem::status(name, ec).type();
     std::ifstream in(name, std::ios::binary);
-    if (!in || std::filesystem::is_directory(name))
+    if (!in || ec ||
+        (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::fifo))
         throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
@@ -61,19 +66,37 @@ void FindExact(ClientDataSet& store, const std::string& key) {
     std::string stored = ToStored(key, "key");
     const uint32_t width = store.FieldByName(kKey).Size();
     if (width > 0 && stored.size() > width) stored.resize(width);
-    if (!store.Locate(kKey, stored, {})) throw Failure("no record has the key '" + key + "'");
+    // The key search finds nothing for an empty text; an empty key sorts first.
+    const bool found = stored.empty() ? store.RecordCount() > 0 &&
+                                            (store.First(), store.FieldByName(kKey).IsNull())
+                                      : store.Locate(kKey, stored, {});
+    if (!found) throw Failure("no record has the key '" + key + "'");
+}
+
+// The picture value of a bitmap file, which must be one the editor can show.
+std::string PictureOf(const std::string& file) {
+    const std::string bitmap = ReadInputFile(file);
+#ifdef ZB_HAVE_REPORTS
+    if (controls::decodeBitmap(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())))
+            .isNull())
+        throw DbError(ErrorCode::InvalidBitmap, "Bitmap image is not valid");
+#endif
+    return db::MakePictureValue(bitmap);
 }
 
 void SetDescriptionAndPicture(ClientDataSet& store, const Request& request) {
     if (request.rtfFile) store.FieldByName(kDescription).SetBytes(ReadInputFile(*request.rtfFile));
-    if (request.pictureFile)
-        store.FieldByName(kPicture).SetBytes(
-            db::MakePictureValue(ReadInputFile(*request.pictureFile)));
+    if (request.pictureFile) store.FieldByName(kPicture).SetBytes(PictureOf(*request.pictureFile));
     if (request.noPicture) store.FieldByName(kPicture).Clear();
 }
 
 int New(db::EngineLoader& engine, const Request& request) {
-    if (std::filesystem::exists(request.file))
+    // A link counts as existing even where it points at nothing.
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(request.file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + request.file);
+    if (!ec && std::filesystem::exists(status))
         throw Failure(request.file + " already exists; it is left as it is");
     ClientDataSet store(engine, kStoreName, ClientDataSet::BuiltInFieldDefs(),
                         ClientDataSet::kBuiltInKeyField, "");
