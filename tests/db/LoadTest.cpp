@@ -79,6 +79,20 @@ TEST_F(DbLoadTest, AReadErrorAnywhereFailsTheLoadAndKeepsTheSnapshot) {
     }
 }
 
+// A device is no database file: /dev/null would read as an empty file, /dev/zero would never end.
+TEST_F(DbLoadTest, ADeviceCannotBeOpened) {
+    auto store = OpenStore({"kept"});
+    try {
+        store->LoadFromFile("/dev/null");
+        FAIL() << "loaded";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file /dev/null");
+    }
+    EXPECT_FALSE(store->Active());
+    store->Open();
+    EXPECT_EQ(Keys(*store), Strings{"kept"});
+}
+
 TEST_F(DbLoadTest, AGoodFileLoadsAfterAnUnreadableOne) {
     const std::string good = SavedFile(10);
     dbtest::WriteFile(dir() / "bad.cds", "\x96\x19\xE0\xBD garbage");
