@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <utility>
@@ -59,17 +60,29 @@ void SyncFolder(const std::string& folder) {
 }
 
 // A name for the temporary file beside the target, unlikely to be in use.
+// The start of every temporary name for `target`: "." and its name, cut (not inside a UTF-8
+// character) so that the whole temporary name, "<prefix><pid>.<n>", stays a legal name however
+// long the target's own name is.
+std::string TemporaryPrefix(const std::string& target) {
+    constexpr size_t kNumbers = 10 + 1 + 10;  // "<pid>.<n>", ten digits each at most
+    const std::string name = std::filesystem::path(target).filename().string();
+    size_t keep = std::min(name.size(), size_t{NAME_MAX} - 2 - kNumbers);
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + name.substr(0, keep) + ".";
+}
+
 std::string TemporaryName(const std::string& folder, const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    const std::string base = std::filesystem::path(target).filename().string();
-    return folder + "/." + base + "." + std::to_string(::getpid()) + "." +
+    return folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + "." +
            std::to_string(counter++);
 }
 
 // A process killed between naming its finished file and the rename leaves that name behind: the
 // names of writers that no longer run are removed, so such leftovers never pile up.
 void RemoveLeftovers(const std::string& folder, const std::string& target) {
-    const std::string prefix = "." + std::filesystem::path(target).filename().string() + ".";
+    const std::string prefix = TemporaryPrefix(target);
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();

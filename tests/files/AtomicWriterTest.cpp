@@ -59,6 +59,21 @@ TEST_F(AtomicWriterTest, ReplacesTheContentKeepsThePermissionsAndLeavesNothingEl
     EXPECT_EQ(Read(path("b.cds")), "");
 }
 
+// The longest names the file system allows, also of two-byte letters: the temporary name beside
+// the target must stay legal too.
+TEST_F(AtomicWriterTest, NamesOfTheLongestLengthAreReplacedToo) {
+    std::string czech;
+    for (int i = 0; i < 127; ++i) czech += "ž";
+    for (const std::string& name : {std::string(255, 'n'), czech + "x"}) {
+        SCOPED_TRACE(name.size());
+        files::ReplaceFile(path(name), "first");
+        files::ReplaceFile(path(name), "second");
+        EXPECT_EQ(Read(path(name)), "second");
+        EXPECT_EQ(Entries(), std::set<std::string>{name});
+        fs::remove(path(name));
+    }
+}
+
 TEST_F(AtomicWriterTest, ALinkIsFollowedAndTheFileItNamesReplaced) {
     Write(path("real.cds"), "old");
     fs::create_symlink("real.cds", dir_ / "link.cds");
