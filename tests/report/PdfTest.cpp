@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -51,37 +53,46 @@ struct Word {
     double left, top, right, bottom;
 };
 
+// The words of a page as pdftotext's XHTML lists them. Read without regular expressions: their
+// compiled (JIT) form makes LeakSanitizer's own thread crash at the end of the process.
 std::vector<Word> PdfWords(const QString& file, int page) {
     const QString html =
         RunTool(QStringLiteral("pdftotext"),
                 {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
                  QStringLiteral("-l"), QString::number(page), file, QStringLiteral("-")});
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     constexpr double kMmPerPoint = 25.4 / 72;
     std::vector<Word> words;
-    for (const auto& m : word.globalMatch(html)) {
-        words.push_back({m.captured(5), m.captured(1).toDouble() * kMmPerPoint,
-                         m.captured(2).toDouble() * kMmPerPoint,
-                         m.captured(3).toDouble() * kMmPerPoint,
-                         m.captured(4).toDouble() * kMmPerPoint});
+    QXmlStreamReader xml(html);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"word") continue;
+        const QXmlStreamAttributes at = xml.attributes();
+        const auto mm = [&](const char* name) {
+            return at.value(QLatin1StringView(name)).toDouble() * kMmPerPoint;
+        };
+        const double left = mm("xMin"), top = mm("yMin"), right = mm("xMax"), bottom = mm("yMax");
+        words.push_back({xml.readElementText(), left, top, right, bottom});
     }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     return words;
 }
 
-// The first word that is `text`, or that matches it as a pattern.
 std::optional<Word> Find(const std::vector<Word>& words, const QString& text) {
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(text));
     for (const Word& w : words)
-        if (pattern.match(w.text).hasMatch()) return w;
+        if (w.text == text) return w;
     return std::nullopt;
 }
 
-// The first word of the line that holds the time of day: the date, in whatever form the locale
-// writes it.
+// The first word of the line that holds the time of day ("18:47:40"): the date, in whatever form
+// the locale writes it.
 std::optional<Word> DateWord(const std::vector<Word>& words) {
-    const auto time = Find(words, QStringLiteral(R"(\d{1,2}:\d{2}:\d{2})"));
-    if (!time) return std::nullopt;
+    const auto isTime = [](const QString& text) {
+        return text.count(u':') == 2 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                   return c == u':' || c.isDigit();
+               });
+    };
+    const auto time =
+        std::find_if(words.begin(), words.end(), [&](const Word& w) { return isTime(w.text); });
+    if (time == words.end()) return std::nullopt;
     std::optional<Word> first;
     for (const Word& w : words)
         if (std::abs(w.top - time->top) < 0.5 && (!first || w.left < first->left)) first = w;
