@@ -66,10 +66,14 @@ void FindExact(ClientDataSet& store, const std::string& key) {
     std::string stored = ToStored(key, "key");
     const uint32_t width = store.FieldByName(kKey).Size();
     if (width > 0 && stored.size() > width) stored.resize(width);
-    // The key search finds nothing for an empty text; an empty key sorts first.
-    const bool found = stored.empty() ? store.RecordCount() > 0 &&
-                                            (store.First(), store.FieldByName(kKey).IsNull())
-                                      : store.Locate(kKey, stored, {});
+    bool found = false;
+    if (!stored.empty()) {
+        found = store.Locate(kKey, stored, {});
+    } else if (store.RecordCount() > 0) {
+        // The key search finds nothing for an empty text; the empty key sorts first.
+        store.First();
+        found = store.FieldByName(kKey).IsNull();
+    }
     if (!found) throw Failure("no record has the key '" + key + "'");
 }
 
