@@ -101,8 +101,8 @@ std::optional<Word> DateWord(const std::vector<Word>& words) {
 
 class PdfTest : public ReportTest {
   protected:
-    QString Write(report::Report& report) {
-        const QString file = dir.filePath(QStringLiteral("report.pdf"));
+    QString Write(report::Report& report, const QString& name = QStringLiteral("report.pdf")) {
+        const QString file = dir.filePath(name);
         report::WritePdf(report, report::LayOut(report).value(), file);
         return file;
     }
@@ -212,11 +212,18 @@ TEST_F(PdfTest, TextElementsStandWhereTheLayoutsPlaceThem) {
         {&pictures.QuickRep1, date, kPicturesMargin + 2.12, NAN},
         {&pictures.QuickRep1, "Strana", kPicturesMargin + 158.75, NAN},
     };
+    // Each report is written once, to a file of its own.
+    std::map<report::Report*, QString> files;
+    const auto fileOf = [&](report::Report& report) {
+        QString& file = files[&report];
+        if (file.isEmpty()) file = Write(report, QStringLiteral("%1.pdf").arg(files.size()));
+        return file;
+    };
     std::map<report::Report*, std::vector<Word>> pages;
     for (const Place& place : places) {
         SCOPED_TRACE(place.report->title.toStdString() + " " + place.word.toStdString());
         auto& words = pages[place.report];
-        if (words.empty()) words = PdfWords(Write(*place.report), 1);
+        if (words.empty()) words = PdfWords(fileOf(*place.report), 1);
         auto found = place.word == date ? DateWord(words) : Find(words, place.word);
         ASSERT_TRUE(found.has_value());
         if (std::isnan(place.left)) {
@@ -234,8 +241,8 @@ TEST_F(PdfTest, TextElementsStandWhereTheLayoutsPlaceThem) {
     const auto title = Find(keysPage, "Seznam"), number = Find(keysPage, "1");
     ASSERT_TRUE(title && number);
     EXPECT_NEAR((title->bottom - title->top) / (number->bottom - number->top), 1.3, 0.05);
-    EXPECT_TRUE(RunTool(QStringLiteral("pdffonts"), {Write(keys.QuickRep1)}).contains("Bold"));
-    EXPECT_FALSE(RunTool(QStringLiteral("pdffonts"), {Write(entries.QuickRep1)}).contains("Bold"));
+    EXPECT_TRUE(RunTool(QStringLiteral("pdffonts"), {fileOf(keys.QuickRep1)}).contains("Bold"));
+    EXPECT_FALSE(RunTool(QStringLiteral("pdffonts"), {fileOf(entries.QuickRep1)}).contains("Bold"));
 }
 
 // The rows and columns of a page image that hold the picture colour, as rectangles of

@@ -212,6 +212,13 @@ int Get(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     return 0;
 }
 
+#ifdef ZB_HAVE_REPORTS
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+#endif
+
 int Convert(db::EngineLoader& engine, const Request& request) {
     auto store = Load(engine, request.file);
     store->SaveToFile(request.target);
@@ -248,6 +255,9 @@ int Run(const Request& request, db::EngineLoader& engine, std::ostream& out, std
                 return Convert(engine, request);
             case Command::Report:
 #ifdef ZB_HAVE_REPORTS
+                if (SameFile(request.file, request.output))
+                    throw Failure(request.output +
+                                  " is the collection itself; it is left as it is");
                 return WriteReport(*Load(engine, request.file), request, err);
 #else
                 throw Failure("this build of cdstool has no reports");

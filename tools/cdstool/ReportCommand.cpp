@@ -47,11 +47,6 @@ int Write(db::ClientDataSet& store, const Request& request, const QString& title
 }  // namespace
 
 int WriteReport(db::ClientDataSet& store, const Request& request, std::ostream& err) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(request.file, request.output, ec) && !ec) {
-        err << "cdstool: " << request.output << " is the collection itself; it is left as it is\n";
-        return 1;
-    }
     const auto application = MakeApplication();
     switch (request.report) {
         case ReportKind::Keys:
