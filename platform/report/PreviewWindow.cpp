@@ -101,12 +101,16 @@ PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dial
             [this](int index) { SetZoom(zoomBox_->itemData(index).toDouble()); });
     bar->addWidget(zoomBox_);
     bar->addStretch();
-    button(QStringLiteral("Tisk..."), QStringLiteral("Vytiskne sestavu"), [this] {
-        Print();
-    })->setObjectName(QStringLiteral("PrintButton"));
-    button(QStringLiteral("Uložit jako PDF..."), QStringLiteral("Uloží sestavu do souboru PDF"),
-           [this] { SaveAsPdf(); })
-        ->setObjectName(QStringLiteral("PdfButton"));
+    // A report without a page has nothing to print or save: both would end without a word.
+    const bool hasPages = !plan_.pages.empty();
+    auto* print =
+        button(QStringLiteral("Tisk..."), QStringLiteral("Vytiskne sestavu"), [this] { Print(); });
+    print->setObjectName(QStringLiteral("PrintButton"));
+    print->setEnabled(hasPages);
+    auto* pdf = button(QStringLiteral("Uložit jako PDF..."),
+                       QStringLiteral("Uloží sestavu do souboru PDF"), [this] { SaveAsPdf(); });
+    pdf->setObjectName(QStringLiteral("PdfButton"));
+    pdf->setEnabled(hasPages);
     button(QStringLiteral("Zavřít"), QStringLiteral("Zavře náhled"), [this] {
         accept();
     })->setObjectName(QStringLiteral("CloseButton"));

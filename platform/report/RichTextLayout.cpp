@@ -93,10 +93,16 @@ void RichTextLayout::Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, 
     painter.fillRect(shown, background);
     painter.setClipRect(shown, Qt::IntersectClip);
     painter.translate(0, -from);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, from, shown.width(), to - from);
-    context.palette.setColor(QPalette::Text, Qt::black);
-    document_->documentLayout()->draw(&painter, context);
+    // Lines are drawn when they touch the clip, and the lines just past a break touch it at its
+    // edge: the painter's clip hides them, but a PDF would keep their text. A hair's inset keeps
+    // them out; no line is that thin.
+    constexpr double kInset = 0.25;
+    if (to - from > 2 * kInset) {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, from + kInset, shown.width(), to - from - 2 * kInset);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document_->documentLayout()->draw(&painter, context);
+    }
     painter.restore();
 }
 

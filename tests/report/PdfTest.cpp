@@ -160,6 +160,21 @@ TEST_F(PdfTest, EntriesReportShowsNumberKeyAndDescriptionAndPageNumberWithBlank)
     EXPECT_TRUE(text.contains(QStringLiteral("Strana : 1"))) << text.toStdString();
 }
 
+// A description cut by page breaks: each line is printed on one page only, also in the PDF's
+// text, which copying and searching read (a line hidden by the clip would be found twice).
+TEST_F(PdfTest, ADescriptionAcrossPagesHoldsEachLineOnce) {
+    QStringList paragraphs;
+    for (int i = 1; i <= 150; ++i) paragraphs << QStringLiteral("Řádek %1 konec").arg(i);
+    Add("Alfa", paragraphs.join(u'\n'));
+    EntriesReportLayout layout(*cdsZB);
+    const QString file = Write(layout.QuickRep1);
+    ASSERT_FALSE(PdfInfo(file).contains(QRegularExpression(R"(Pages:\s+1\n)")));
+
+    const QString text = PdfText(file);
+    for (int i = 1; i <= 150; ++i)
+        EXPECT_EQ(text.count(QStringLiteral("Řádek %1 konec").arg(i)), 1) << "line " << i;
+}
+
 TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {
     for (int i = 0; i < 7; ++i) Add(QStringLiteral("Klíč %1").arg(i), "popis", true);
     PicturesReportLayout layout(*cdsZB);

@@ -173,6 +173,23 @@ TEST_F(PrintTest, SaveAsPdfWritesTheChosenFile) {
     EXPECT_TRUE(asked.file.confirmOverwrite);
 }
 
+// The pictures report of an empty collection has no page: the preview says so and offers no
+// printing or saving, which would end without a word.
+TEST_F(PrintTest, AReportWithoutPagesCannotBePrintedOrSaved) {
+    Start();
+    ASSERT_TRUE(InPreview(form().ui.Tisksobrzky1, [&](report::PreviewWindow& preview) {
+        EXPECT_EQ(preview.PageCount(), 0);
+        EXPECT_FALSE(preview.findChild<QToolButton*>(QStringLiteral("PrintButton"))->isEnabled());
+        EXPECT_FALSE(preview.findChild<QToolButton*>(QStringLiteral("PdfButton"))->isEnabled());
+    }));
+    AddKeys(1);
+    ASSERT_TRUE(InPreview(form().ui.Tisksobrzky1, [&](report::PreviewWindow& preview) {
+        EXPECT_EQ(preview.PageCount(), 1);
+        EXPECT_TRUE(preview.findChild<QToolButton*>(QStringLiteral("PrintButton"))->isEnabled());
+        EXPECT_TRUE(preview.findChild<QToolButton*>(QStringLiteral("PdfButton"))->isEnabled());
+    }));
+}
+
 TEST_F(PrintTest, PrinterSetupCancelledChangesNothing) {
     Start();
     const QString before = form().Printer().printerName();
