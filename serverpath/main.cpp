@@ -1,7 +1,9 @@
 // serverpath: repoints the data engine's registration at the MIDAS.DLL beside this program.
-#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <filesystem>
+#include <system_error>
 
 #include "forms/Application.h"
 #include "forms/QtDialogs.h"
@@ -18,13 +20,21 @@ void CentreOnScreen(QWidget& window) {
                 screen.y() + (screen.height() - kOuterSize.height()) / 2);
 }
 
+// Read afresh on each press, as the folder may have been renamed since the start. Qt's own answer
+// is kept from the start and is empty for a path that is not valid UTF-8 or is very long; then
+// the engine path would be a bare name, looked up in the current folder.
+QString RunningProgramFile() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? QString() : QFile::decodeName(exe.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     forms::QtDialogs dialogs;
     forms::Application app(argc, argv, dialogs);
-    TfrmServerpath frmServerpath(dialogs, registry::Registry::DefaultRoot(),
-                                 [] { return QCoreApplication::applicationFilePath(); });
+    TfrmServerpath frmServerpath(dialogs, registry::Registry::DefaultRoot(), RunningProgramFile);
     CentreOnScreen(frmServerpath);
     frmServerpath.show();
     frmServerpath.activateWindow();

@@ -73,7 +73,10 @@ void TfrmServerpath::FormActivate(QObject*) {
 
 void TfrmServerpath::btnCorrigeerMidasRegistrySettingsClick(QObject*) {
     const QString enginePath = EnginePath();
-    if (!QFileInfo(enginePath).isFile()) {
+    // Only a full name reaches the engine from every folder: a bare one would be registered after
+    // a check against the current folder.
+    const QFileInfo engine(enginePath);
+    if (!engine.isAbsolute() || !engine.isFile()) {
         ShowMessage(QStringLiteral("Kan bestand niet vinden: ") + enginePath);
         return;
     }

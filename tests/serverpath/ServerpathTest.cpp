@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 #include <memory>
 
@@ -248,6 +249,21 @@ TEST_F(ServerpathTest, MissingEngineFileLeavesTheRegistryUntouched) {
                   std::vector{Told(QStringLiteral("Kan bestand niet vinden: ") + enginePath)});
         EXPECT_FALSE(fs::exists(root));
     }
+}
+
+// When the program's own name cannot be had, the engine path is a bare name. A MIDAS.DLL in the
+// current folder must not make it pass: registered, it would be found from no folder.
+TEST_F(ServerpathTest, ABareEngineNameIsNeverRegistered) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(bin.string())));
+    forms::ScriptedDialogs shown;
+    TfrmServerpath tool(shown, root, [] { return QString(); });
+    tool.FormActivate(&tool);
+    tool.ui.btnCorrigeerMidasRegistrySettings->click();
+    QDir::setCurrent(before);
+    EXPECT_EQ(shown.messages(),
+              std::vector{Told(QStringLiteral("Kan bestand niet vinden: MIDAS.DLL"))});
+    EXPECT_FALSE(fs::exists(root));
 }
 
 TEST_F(ServerpathTest, RefusalAtKey3EndsInTheErrorBoxWithEarlierKeysWritten) {

@@ -226,6 +226,23 @@ def main():
         expect(a11y.texts(window, "label")[1] == moved,
                "the first label keeps the registration read at start")
 
+        # The engine path is the program's folder at the time of the press, not at the start.
+        renamed_folder = os.path.join(work, "renamed folder")
+        os.rename(tool_folder, renamed_folder)
+        engine_path = os.path.join(renamed_folder, "MIDAS.DLL")
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        message = wait_for("the second message", lambda: a11y.window("serverpath", "serverpath"))
+        expected = ("Registry-settings aangepast.\r\nMIDAS.DLL wordt nu gezocht in: " +
+                    engine_path)
+        texts = wait_for("the second message text", lambda: a11y.texts(message, "label"))
+        expect(expected in texts, "message %r, expected %r" % (texts, expected))
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+        wait_for("the second message to close",
+                 lambda: a11y.window("serverpath", "serverpath") is None or None)
+        for key in KEYS:
+            expect(read_value(registry, key) == (1, engine_path.encode() + b"\0"),
+                   "%s after the folder was renamed" % "\\".join(key))
+
         tool.send_signal(signal.SIGTERM)
         tool.wait(timeout=10)
         tool = None
