@@ -19,8 +19,9 @@ struct RunFormat {
     bool underline = false;
     bool strikeOut = false;
     int font = 0;
-    int halfPoints = 24;  // RTF's own default
-    int color = 0;        // automatic
+    int halfPoints = 0;  // none yet: the first run always names its size, as text without a
+                         // size reads back in the control's font, not at RTF's 12 points
+    int color = 0;       // automatic
 };
 
 void AppendHex(std::string& out, int byte) {

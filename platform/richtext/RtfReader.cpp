@@ -41,6 +41,9 @@ struct Numbering {
 };
 
 // The character format as the group holds it: indexes into the font and colour tables.
+// The size \plain restores: RTF's default of 12 points.
+constexpr int kPlainHalfPoints = 24;
+
 struct CharState {
     bool bold = false;
     bool italic = false;
@@ -706,7 +709,10 @@ class Parser {
                 chars.color = Clamp(param, 0, INT_MAX);
                 return;
             case Word::Plain:
+                // RTF's defaults, which differ from the start of a document in the size: text
+                // with no size at all takes the control's font, text after \plain 12 points.
                 chars = CharState{};
+                chars.halfPoints = kPlainHalfPoints;
                 return;
             case Word::Pard:
                 para = ParagraphFormat{};

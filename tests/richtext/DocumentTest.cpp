@@ -129,6 +129,22 @@ TEST(DocumentReader, GivesTheFormatsOfTheRuns) {
     EXPECT_FALSE(FontAt(*document, text.indexOf(" koň")).underline());
 }
 
+// Text with no size takes the control's font; \plain restores RTF's own default, 12 points, as
+// other word processors assume when they write 12-point text without a size.
+TEST(DocumentReader, PlainRestoresTwelvePointsWhereNoSizeMeansTheControlsFont) {
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    ASSERT_EQ(richtext::ReadDescription(*document,
+                                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                                        "a\\plain b\\fs16 c\\plain\\b d}"),
+              ContentKind::Rtf);
+    const QString text = document->toPlainText();
+    ASSERT_EQ(text, QStringLiteral("abcd"));
+    const double sizes[] = {8.0, 12.0, 8.0, 12.0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FontAt(*document, i).pointSizeF(), sizes[i]) << "at " << text[i].toLatin1();
+    EXPECT_TRUE(FontAt(*document, 3).bold());
+}
+
 TEST(DocumentReader, FontNamesAndTextInDoubleByteCodePages) {
     std::unique_ptr<QTextDocument> document(NewDocument());
     richtext::ReadDescription(*document, ReadSample("outlook-dbcs.rtf"));
@@ -309,6 +325,26 @@ TEST(DocumentWriter, RoundTripKeepsTextAndFormats) {
     ExpectSameContent(*original, *copy);
     EXPECT_EQ(richtext::WriteRtf(*copy), rtf);
     EXPECT_EQ(PlainTextOf(rtf), original->toPlainText());
+}
+
+// Every size comes back as written, 12 points too (RTF's default size, which the reader does not
+// assume for text without a size), whether the run comes first or after another size.
+TEST(DocumentWriter, EverySizeSurvivesTheRoundTrip) {
+    const std::vector<std::vector<double>> cases = {{12}, {12, 8}, {8, 12}, {14, 12, 8}, {8}};
+    for (const auto& sizes : cases) {
+        std::unique_ptr<QTextDocument> original(NewDocument());
+        QTextCursor cursor(original.get());
+        for (const double points : sizes) {
+            QTextCharFormat format;
+            format.setFontPointSize(points);
+            cursor.insertText(QStringLiteral("x"), format);
+        }
+        const std::string rtf = richtext::WriteRtf(*original);
+        std::unique_ptr<QTextDocument> copy(NewDocument());
+        richtext::ReadRtfInto(*copy, rtf);
+        for (int i = 0; i < static_cast<int>(sizes.size()); ++i)
+            EXPECT_EQ(FontAt(*copy, i).pointSizeF(), sizes[i]) << "run " << i << " of " << rtf;
+    }
 }
 
 TEST(DocumentWriter, WritesWindows1250RtfInAscii) {
