@@ -7,6 +7,13 @@
 #include <QStandardPaths>
 
 namespace zemboria {
+namespace {
+
+bool MayWrite(const QString& name) {
+    return ::access(QFile::encodeName(name).constData(), W_OK) == 0;
+}
+
+}  // namespace
 
 QString FolderPart(const QString& fileName) {
     return fileName.left(fileName.lastIndexOf(u'/') + 1);
@@ -26,9 +33,12 @@ QString ProgramFiles::settingsFile() const {
 }
 
 ProgramFiles ProgramFiles::Running() {
-    ProgramFiles files{QCoreApplication::applicationFilePath()};
-    const QByteArray folder = QFile::encodeName(files.folder());
-    if (::access(folder.constData(), W_OK) != 0) {
+    return For(QCoreApplication::applicationFilePath());
+}
+
+ProgramFiles ProgramFiles::For(const QString& programFile) {
+    ProgramFiles files{programFile};
+    if (!MayWrite(files.folder()) && !MayWrite(SettingsFileFor(programFile))) {
         files.inUserFolders = true;
         const QString app = QStringLiteral("/zemboria/");
         files.userSettingsFolder =

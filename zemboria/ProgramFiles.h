@@ -31,9 +31,13 @@ struct ProgramFiles {
     // The default of DataPath.
     QString dataFolder() const { return inUserFolders ? userDataFolder : folder(); }
 
-    // The running program; the user folders are $XDG_CONFIG_HOME/zemboria/ and
-    // $XDG_DATA_HOME/zemboria/, used when the program folder may not be written.
+    // The running program, as For() gives it.
     static ProgramFiles Running();
+
+    // The user folders are $XDG_CONFIG_HOME/zemboria/ and $XDG_DATA_HOME/zemboria/. They serve
+    // only where the program's folder may not be written and holds no settings file that may: a
+    // copy used before its folder was locked keeps its settings, and so its database file.
+    static ProgramFiles For(const QString& programFile);
 };
 
 }  // namespace zemboria
