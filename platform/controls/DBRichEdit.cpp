@@ -2,10 +2,12 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include "db/Field.h"
 #include "richtext/DocumentFormats.h"
@@ -171,6 +173,24 @@ bool DBRichEdit::event(QEvent* event) {
         }
     }
     return QTextEdit::event(event);
+}
+
+// Rich text from other programs (pasted or dropped) comes in as the description will store it:
+// through the writer and back. Pictures, tables and lists that the writer cannot keep would
+// otherwise show in the dialog until it is confirmed, and then be gone.
+void DBRichEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source->hasHtml() || !acceptRichText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QTextDocument pasted;
+    pasted.setDefaultFont(document()->defaultFont());
+    pasted.setHtml(source->html());
+    QTextDocument kept;
+    kept.setDefaultFont(document()->defaultFont());
+    richtext::ReadRtfInto(kept, richtext::WriteRtf(pasted));
+    textCursor().insertFragment(QTextDocumentFragment(&kept));
+    ensureCursorVisible();
 }
 
 void DBRichEdit::focusOutEvent(QFocusEvent* event) {

@@ -60,6 +60,7 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
   protected:
     bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
   private:
     void load();

@@ -1,12 +1,16 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextList>
 #include <QVBoxLayout>
 
 #include "StoreFixture.h"
@@ -94,6 +98,37 @@ TEST_F(RichEditTest, EditingPutsTheStoreIntoEditStateAndThePostWritesRtf) {
     QTextCursor cursor(view->document());
     cursor.setPosition(8);
     EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+}
+
+// Rich text from another program shows as it will be stored: no picture, table or list that
+// would be gone once written, while its text and character formats stay.
+TEST_F(RichEditTest, PastedRichTextShowsWhatTheDescriptionKeeps) {
+    add("a", kRtf);
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral(
+        "<p>P\u0159ed <b>tu\u010dn\u00e9</b></p><table><tr><td>c1</td><td>c2</td></tr></table>"
+        "<ul><li>bod</li></ul><p><img src=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB"
+        "CAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==\"/>konec</p>"));
+    data->setText(QStringLiteral("plain"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    view->paste();
+    EXPECT_TRUE(view->isChangePending());
+
+    const QString text = view->plainText();
+    for (const char* word : {"Před", "tučné", "c1", "c2", "bod", "konec"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " in " << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar::ObjectReplacementCharacter)) << "a picture";
+    EXPECT_TRUE(view->document()->rootFrame()->childFrames().isEmpty()) << "a table";
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        EXPECT_EQ(block.textList(), nullptr) << "a list at " << block.text().toStdString();
+    QTextCursor cursor(view->document());
+    cursor.setPosition(int(text.indexOf(QStringLiteral("tučné"))) + 1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+
+    // What is shown is what is stored.
+    store->Post();
+    EXPECT_EQ(storedText(), text);
 }
 
 TEST_F(RichEditTest, LosingTheFocusWritesTheContent) {
