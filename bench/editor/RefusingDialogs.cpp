@@ -29,4 +29,9 @@ bool RefusingDialogs::PrinterSetup(QWidget*, QPrinter&) {
     return false;
 }
 
+bool RefusingDialogs::Print(QWidget*, QPrinter&) {
+    asked_ << QStringLiteral("print");
+    return false;
+}
+
 }  // namespace bench

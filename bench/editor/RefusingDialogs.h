@@ -15,6 +15,7 @@ class RefusingDialogs : public forms::Dialogs {
     std::optional<QString> SaveFileName(QWidget*, const forms::FileRequest& request) override;
     std::optional<forms::FontChoice> ChooseFont(QWidget*, const forms::FontChoice&) override;
     bool PrinterSetup(QWidget*, QPrinter&) override;
+    bool Print(QWidget*, QPrinter&) override;
 
     const QStringList& asked() const { return asked_; }
     // After a question that was expected (the message that ends a find-next).

@@ -65,6 +65,10 @@ class Dialogs {
     // The printer setup dialog for `printer`; true when confirmed (settings then in `printer`).
     virtual bool PrinterSetup(QWidget* owner, QPrinter& printer) = 0;
 
+    // The print dialog for `printer`: the printer, pages and copies; true when the user chose to
+    // print (settings then in `printer`).
+    virtual bool Print(QWidget* owner, QPrinter& printer) = 0;
+
     // The application message box: fixed text and caption, no icon, "OK" or "OK" and "Cancel",
     // modal to all windows of the program. Returns mrOk or mrCancel; only mrOk is consent.
     int Message(const QString& text, const QString& caption, Buttons buttons = Buttons::Ok);

@@ -17,6 +17,7 @@
 
 #include "forms/FileTypesByName.h"
 #include "forms/ModalResult.h"
+#include "forms/PrinterSetupDialog.h"
 
 namespace forms {
 
@@ -191,6 +192,11 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
 }
 
 bool QtDialogs::PrinterSetup(QWidget* owner, QPrinter& printer) {
+    PrinterSetupDialog dialog(printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::Print(QWidget* owner, QPrinter& printer) {
     QPrintDialog dialog(&printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -12,6 +12,7 @@ class QtDialogs : public Dialogs {
     std::optional<QString> SaveFileName(QWidget* owner, const FileRequest& request) override;
     std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& initial) override;
     bool PrinterSetup(QWidget* owner, QPrinter& printer) override;
+    bool Print(QWidget* owner, QPrinter& printer) override;
 };
 
 // "ClientDataSet|*.cds|All|*.*" as Qt's name filters with letters of either case:

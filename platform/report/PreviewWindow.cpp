@@ -185,7 +185,7 @@ std::optional<PagePlan> PreviewWindow::FreshPlan() {
 }
 
 void PreviewWindow::Print() {
-    if (!dialogs_.PrinterSetup(this, printer_)) return;
+    if (!dialogs_.Print(this, printer_)) return;
     const auto plan = FreshPlan();
     if (!plan || plan->pages.empty()) return;
     PrintPlan(report_, *plan, printer_);

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -13,7 +14,9 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,7 @@
 
 #include "forms/FileTypesByName.h"
 #include "forms/ModalResult.h"
+#include "forms/PrinterSetupDialog.h"
 #include "forms/QtDialogs.h"
 #include "forms/testing/ScriptedDialogs.h"
 
@@ -319,6 +323,39 @@ TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
         EXPECT_EQ(chosen->font.strikeOut(), want.strikeOut());
         EXPECT_EQ(chosen->color, QColor(Qt::darkGreen));
     }
+}
+
+// Printer setup chooses the printer, the paper and the orientation, and prints nothing; a
+// cancelled one changes nothing.
+TEST(QtDialogs, PrinterSetupSetsPrinterPaperAndOrientation) {
+    QPrinter printer;
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    const auto choose = [](QWidget* modal, bool confirm) {
+        auto* dialog = dynamic_cast<forms::PrinterSetupDialog*>(modal);
+        ASSERT_NE(dialog, nullptr) << "the setup dialog, not " << modal->metaObject()->className();
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Print Setup"));
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("Printers"));
+        auto* sizes = dialog->findChild<QComboBox*>(QStringLiteral("PaperSizes"));
+        ASSERT_TRUE(printers && sizes && dialog->findChild<QComboBox*>("PaperSources"));
+        EXPECT_EQ(sizes->currentText(), QPageSize(QPageSize::A4).name()) << "the printer's own";
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+        sizes->setCurrentIndex(sizes->findText(QPageSize(QPageSize::A5).name()));
+        for (QRadioButton* button : dialog->findChildren<QRadioButton*>())
+            if (button->text().remove(u'&') == QStringLiteral("Landscape")) button->click();
+        confirm ? dialog->accept() : dialog->reject();
+    };
+    forms::QtDialogs dialogs;
+    WhenModalShows([&](QWidget* modal) { choose(modal, false); });
+    EXPECT_FALSE(dialogs.PrinterSetup(nullptr, printer));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+
+    WhenModalShows([&](QWidget* modal) { choose(modal, true); });
+    EXPECT_TRUE(dialogs.PrinterSetup(nullptr, printer));
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
 }
 
 TEST(ScriptedDialogs, AnswersInOrderAndRecordsWhatWasAsked) {

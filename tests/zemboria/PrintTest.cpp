@@ -141,7 +141,7 @@ TEST_F(PrintTest, PrintingWalksTheStoreAgainOnThePrinterChosenInPrinterSetup) {
     form().Printer().setOutputFormat(QPrinter::PdfFormat);
     form().Printer().setOutputFileName(pdf);
 
-    dialogs.AnswerPrinterSetup(true);
+    dialogs.AnswerPrint(true);
     InPreview(form().ui.T1, [&](report::PreviewWindow& preview) {
         cds().First();
         preview.findChild<QToolButton*>(QStringLiteral("PrintButton"))->click();

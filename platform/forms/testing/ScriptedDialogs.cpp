@@ -24,6 +24,8 @@ const char* NameOf(ScriptedDialogs::Kind kind) {
             return "font dialog";
         case ScriptedDialogs::Kind::PrinterSetup:
             return "printer setup dialog";
+        case ScriptedDialogs::Kind::Print:
+            return "print dialog";
     }
     return "dialog";
 }
@@ -59,6 +61,10 @@ void ScriptedDialogs::AnswerFont(std::optional<FontChoice> choice) {
 }
 void ScriptedDialogs::AnswerPrinterSetup(bool confirmed) {
     answers_.push_back({Kind::PrinterSetup, confirmed});
+}
+
+void ScriptedDialogs::AnswerPrint(bool confirmed) {
+    answers_.push_back({Kind::Print, confirmed});
 }
 
 std::vector<MessageRequest> ScriptedDialogs::messages() const {
@@ -109,6 +115,11 @@ std::optional<FontChoice> ScriptedDialogs::ChooseFont(QWidget*, const FontChoice
 
 bool ScriptedDialogs::PrinterSetup(QWidget*, QPrinter&) {
     const auto answer = Take({Kind::PrinterSetup, {}, {}, {}, {}});
+    return answer && std::get<bool>(*answer);
+}
+
+bool ScriptedDialogs::Print(QWidget*, QPrinter&) {
+    const auto answer = Take({Kind::Print, {}, {}, {}, {}});
     return answer && std::get<bool>(*answer);
 }
 

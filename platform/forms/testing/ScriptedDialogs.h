@@ -19,7 +19,7 @@ namespace forms {
 
 class ScriptedDialogs : public Dialogs {
   public:
-    enum class Kind { Message, OpenFile, SaveFile, Font, PrinterSetup };
+    enum class Kind { Message, OpenFile, SaveFile, Font, PrinterSetup, Print };
 
     struct Question {
         Kind kind;
@@ -38,6 +38,7 @@ class ScriptedDialogs : public Dialogs {
     void AnswerSaveFile(std::optional<QString> name);
     void AnswerFont(std::optional<FontChoice> choice);
     void AnswerPrinterSetup(bool confirmed);
+    void AnswerPrint(bool confirmed);
 
     const std::vector<Question>& questions() const { return questions_; }
     // The message boxes asked, in order.
@@ -49,6 +50,7 @@ class ScriptedDialogs : public Dialogs {
     std::optional<QString> SaveFileName(QWidget* owner, const FileRequest& request) override;
     std::optional<FontChoice> ChooseFont(QWidget* owner, const FontChoice& initial) override;
     bool PrinterSetup(QWidget* owner, QPrinter& printer) override;
+    bool Print(QWidget* owner, QPrinter& printer) override;
 
   private:
     using Answer = std::variant<int, std::optional<QString>, std::optional<FontChoice>, bool>;
