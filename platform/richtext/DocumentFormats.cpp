@@ -1,7 +1,9 @@
 #include "richtext/DocumentFormats.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QStringList>
+#include <cmath>
 
 #include "richtext/QtString.h"
 
@@ -11,7 +13,38 @@ QFont DescriptionFont() {
     return QFont(QStringLiteral("MS Sans Serif"), 8);
 }
 
-QTextCharFormat ToCharFormat(const TextFormat& format) {
+namespace {
+
+// Qt raises text by a share of the height (ascent and descent) of the run's font.
+double HeightInPoints(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    return metrics.height() * 72.0 / metrics.fontDpi();
+}
+
+QTextCharFormat::VerticalAlignment ToVerticalAlignment(Script script) {
+    switch (script) {
+        case Script::Super:
+            return QTextCharFormat::AlignSuperScript;
+        case Script::Sub:
+            return QTextCharFormat::AlignSubScript;
+        case Script::Normal:
+            break;
+    }
+    return QTextCharFormat::AlignNormal;
+}
+
+}  // namespace
+
+double BaselineOffsetOf(int halfPoints, const QFont& font) {
+    const double height = HeightInPoints(font);
+    return height > 0 ? halfPoints / 2.0 / height * 100.0 : 0.0;
+}
+
+int HalfPointsOfBaselineOffset(double percent, const QFont& font) {
+    return static_cast<int>(std::lround(percent / 100.0 * HeightInPoints(font) * 2.0));
+}
+
+QTextCharFormat ToCharFormat(const TextFormat& format, const QFont& documentFont) {
     QTextCharFormat result;
     result.setFontWeight(format.bold ? QFont::Bold : QFont::Normal);
     result.setFontItalic(format.italic);
@@ -21,6 +54,11 @@ QTextCharFormat ToCharFormat(const TextFormat& format) {
     if (format.halfPoints > 0) result.setFontPointSize(format.halfPoints / 2.0);
     if (format.color)
         result.setForeground(QColor(format.color->red, format.color->green, format.color->blue));
+    if (format.script != Script::Normal)
+        result.setVerticalAlignment(ToVerticalAlignment(format.script));
+    if (format.raise != 0)
+        result.setBaselineOffset(
+            BaselineOffsetOf(format.raise, result.font().resolve(documentFont)));
     return result;
 }
 

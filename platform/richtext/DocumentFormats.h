@@ -13,8 +13,15 @@ namespace richtext {
 // The font that text typed into a description gets where no format applies.
 QFont DescriptionFont();
 
-QTextCharFormat ToCharFormat(const TextFormat& format);
+// `documentFont` is the font that the run's unset parts resolve to; the run's raise is kept as a
+// share of its font's height, as Qt measures it.
+QTextCharFormat ToCharFormat(const TextFormat& format, const QFont& documentFont);
 QTextBlockFormat ToBlockFormat(const ParagraphFormat& format);
+
+// Converts between half-points of raise (RTF's \up, \dn) and Qt's baseline offset, a percentage
+// of the height of `font`.
+double BaselineOffsetOf(int halfPoints, const QFont& font);
+int HalfPointsOfBaselineOffset(double percent, const QFont& font);
 
 inline constexpr double kTwipsPerPixel = 15.0;
 

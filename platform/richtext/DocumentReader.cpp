@@ -59,7 +59,7 @@ class DocumentBuilder : public RtfSink {
         for (auto kept = formats_.rbegin(); kept != formats_.rend(); ++kept)
             if (kept->first == format) return kept->second;
         if (formats_.size() == kFormatsKept) formats_.erase(formats_.begin());
-        formats_.emplace_back(format, ToCharFormat(format));
+        formats_.emplace_back(format, ToCharFormat(format, cursor_.document()->defaultFont()));
         return formats_.back().second;
     }
 

@@ -8,6 +8,7 @@
 
 #include "richtext/CodePage.h"
 #include "richtext/DocumentFormats.h"
+#include "richtext/RtfFormat.h"
 
 namespace richtext {
 namespace {
@@ -22,6 +23,8 @@ struct RunFormat {
     int halfPoints = 0;  // none yet: the first run always names its size, as text without a
                          // size reads back in the control's font, not at RTF's 12 points
     int color = 0;       // automatic
+    Script script = Script::Normal;
+    int raise = 0;  // half-points, as \up and \dn say
 };
 
 void AppendHex(std::string& out, int byte) {
@@ -140,8 +143,38 @@ class Writer {
         if (current_.halfPoints != next.halfPoints)
             words += "\\fs" + std::to_string(next.halfPoints);
         if (current_.color != next.color) words += "\\cf" + std::to_string(next.color);
+        if (current_.script != next.script) words += ScriptWord(next.script);
+        if (current_.raise != next.raise) words += RaiseWords(next.raise);
         current_ = next;
         if (!words.empty()) out += words + " ";
+    }
+
+    static const char* ScriptWord(Script script) {
+        switch (script) {
+            case Script::Super:
+                return "\\super";
+            case Script::Sub:
+                return "\\sub";
+            case Script::Normal:
+                break;
+        }
+        return "\\nosupersub";
+    }
+
+    static std::string RaiseWords(int halfPoints) {
+        if (halfPoints < 0) return "\\dn" + std::to_string(-halfPoints);
+        return "\\up" + std::to_string(halfPoints);
+    }
+
+    static Script ScriptOf(const QTextCharFormat& format) {
+        switch (format.verticalAlignment()) {
+            case QTextCharFormat::AlignSuperScript:
+                return Script::Super;
+            case QTextCharFormat::AlignSubScript:
+                return Script::Sub;
+            default:
+                return Script::Normal;
+        }
     }
 
     RunFormat Resolve(const QTextCharFormat& format) {
@@ -158,6 +191,9 @@ class Writer {
         if (format.hasProperty(QTextFormat::ForegroundBrush) &&
             format.foreground().style() != Qt::NoBrush)
             run.color = IndexOf(colors_, format.foreground().color().toRgb()) + 1;
+        run.script = ScriptOf(format);
+        if (format.baselineOffset() != 0)
+            run.raise = HalfPointsOfBaselineOffset(format.baselineOffset(), font);
         return run;
     }
 

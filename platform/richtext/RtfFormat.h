@@ -13,6 +13,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// Where a run sits against the line's baseline: superscript and subscript text is also smaller.
+enum class Script { Normal, Super, Sub };
+
 // A run's character format. Unset parts (empty font name, zero size, no colour) mean "the
 // document's default": a view shows them in its own font and text colour.
 struct TextFormat {
@@ -23,6 +26,8 @@ struct TextFormat {
     std::u16string fontName;
     int halfPoints = 0;
     std::optional<Rgb> color;
+    Script script = Script::Normal;
+    int raise = 0;  // half-points above the baseline at full size; below it when negative
     bool operator==(const TextFormat&) const = default;
 };
 

@@ -43,6 +43,9 @@ struct Numbering {
 // The character format as the group holds it: indexes into the font and colour tables.
 // The size \plain restores: RTF's default of 12 points.
 constexpr int kPlainHalfPoints = 24;
+// \up and \dn in half-points: what a bare word moves text by, and the most taken.
+constexpr int kDefaultRaise = 6;
+constexpr int kMaxRaise = 3276;
 
 struct CharState {
     bool bold = false;
@@ -53,6 +56,8 @@ struct CharState {
     int font = -1;  // -1: the document's default font (\deff)
     int halfPoints = 0;
     int color = 0;  // 0: automatic
+    Script script = Script::Normal;
+    int raise = 0;
     bool operator==(const CharState&) const = default;
 };
 
@@ -134,6 +139,11 @@ enum class Word : std::uint8_t {
     Hidden,
     FontSize,
     Color,
+    Superscript,
+    Subscript,
+    NoSuperSub,
+    Up,
+    Down,
     Plain,
     Pard,
     AlignLeft,
@@ -237,6 +247,11 @@ WordTable MakeWordTable() {
         {"v", Word::Hidden},
         {"fs", Word::FontSize},
         {"cf", Word::Color},
+        {"super", Word::Superscript},
+        {"sub", Word::Subscript},
+        {"nosupersub", Word::NoSuperSub},
+        {"up", Word::Up},
+        {"dn", Word::Down},
         {"plain", Word::Plain},
         {"pard", Word::Pard},
         {"ql", Word::AlignLeft},
@@ -708,6 +723,21 @@ class Parser {
             case Word::Color:
                 chars.color = Clamp(param, 0, INT_MAX);
                 return;
+            case Word::Superscript:
+                chars.script = on ? Script::Super : Script::Normal;
+                return;
+            case Word::Subscript:
+                chars.script = on ? Script::Sub : Script::Normal;
+                return;
+            case Word::NoSuperSub:
+                chars.script = Script::Normal;
+                return;
+            case Word::Up:
+                chars.raise = hasParam ? Clamp(param, 0, kMaxRaise) : kDefaultRaise;
+                return;
+            case Word::Down:
+                chars.raise = hasParam ? -Clamp(param, 0, kMaxRaise) : -kDefaultRaise;
+                return;
             case Word::Plain:
                 // RTF's defaults, which differ from the start of a document in the size: text
                 // with no size at all takes the control's font, text after \plain 12 points.
@@ -1037,6 +1067,8 @@ class Parser {
         format.underline = chars.underline;
         format.strikeOut = chars.strikeOut;
         format.halfPoints = chars.halfPoints;
+        format.script = chars.script;
+        format.raise = chars.raise;
         if (FontEntry* font = FindFont(chars.font)) format.fontName = NameOf(*font);
         if (chars.color > 0 && static_cast<std::size_t>(chars.color) < colors_.size())
             format.color = colors_[chars.color];

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -224,6 +227,97 @@ TEST(DocumentReader, RunsCyclingThroughManyFormatsKeepTheirOwn) {
         }
 }
 
+// Text moved off the baseline: each upper-case letter sits as its row says, the lower-case ones on
+// the baseline. \super, \sub and \nosupersub set where it sits; \up and \dn raise and lower it by
+// half-points (6 when bare); \up0 and \plain bring it back.
+constexpr const char* kShiftedRtf =
+    "{\\rtf1 a{\\super B}c{\\sub D}e\\super F\\nosupersub g{\\up H}{\\up12 I}{\\dn4 J}{\\dn K}"
+    "\\up6 L\\up0 m\\sub N\\plain o{\\super\\up6 P}\\dn2\\super Q\\nosupersub\\dn0 r\\par}";
+
+TEST(DocumentReader, ReadsSuperscriptSubscriptAndRaisedText) {
+    using VA = QTextCharFormat::VerticalAlignment;
+    const struct {
+        char letter;
+        VA alignment;
+        int halfPoints;  // raised by; lowered when negative
+    } cases[] = {
+        {'B', VA::AlignSuperScript, 0},  {'D', VA::AlignSubScript, 0},
+        {'F', VA::AlignSuperScript, 0},  {'H', VA::AlignNormal, 6},
+        {'I', VA::AlignNormal, 12},      {'J', VA::AlignNormal, -4},
+        {'K', VA::AlignNormal, -6},      {'L', VA::AlignNormal, 6},
+        {'N', VA::AlignSubScript, 0},    {'P', VA::AlignSuperScript, 6},
+        {'Q', VA::AlignSuperScript, -2},
+    };
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    ASSERT_EQ(richtext::ReadDescription(*document, kShiftedRtf), ContentKind::Rtf);
+    const QString text = document->toPlainText();
+    EXPECT_EQ(text, PlainTextOf(kShiftedRtf));
+    for (int pos = 0; pos < text.size(); ++pos) {
+        const auto row = std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const auto& c) { return text[pos] == c.letter; });
+        const bool shifted = row != std::end(cases);
+        const QTextCharFormat format = FormatAt(*document, pos);
+        SCOPED_TRACE(testing::Message() << "at " << text[pos].toLatin1());
+        EXPECT_EQ(format.verticalAlignment(), shifted ? row->alignment : VA::AlignNormal);
+        EXPECT_EQ(
+            richtext::HalfPointsOfBaselineOffset(format.baselineOffset(), FontAt(*document, pos)),
+            shifted ? row->halfPoints : 0);
+    }
+}
+
+// The rows of ink in the columns of the document's characters [from, to).
+std::pair<int, int> InkRows(const QTextDocument& document, const QImage& image, int from, int to) {
+    const QTextLayout* layout = document.firstBlock().layout();
+    const QTextLine line = layout->lineAt(0);
+    const int left = static_cast<int>(layout->position().x() + line.cursorToX(from));
+    const int right = static_cast<int>(layout->position().x() + line.cursorToX(to));
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    return {top, bottom};
+}
+
+// \up and \dn move a run by that many points as drawn, and keep it at full size.
+TEST(DocumentReader, RaisedTextIsDrawnThatManyPointsOffTheBaseline) {
+    QTextDocument document;
+    document.setDocumentMargin(40);
+    richtext::ReadRtfInto(document, "{\\rtf1\\fs48 H{\\up24 H}{\\dn12 H}}");
+    QImage image(document.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    document.drawContents(&painter);
+    painter.end();
+    const double pixelsPerPoint = QFontMetricsF(FontAt(document, 0)).fontDpi() / 72.0;
+    const auto [top, bottom] = InkRows(document, image, 0, 1);
+    const auto [raisedTop, raisedBottom] = InkRows(document, image, 1, 2);
+    const auto [loweredTop, loweredBottom] = InkRows(document, image, 2, 3);
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(bottom - raisedBottom, 12 * pixelsPerPoint, 1.0);
+    EXPECT_NEAR(loweredBottom - bottom, 6 * pixelsPerPoint, 1.0);
+    EXPECT_NEAR(raisedBottom - raisedTop, bottom - top, 1);
+    EXPECT_NEAR(loweredBottom - loweredTop, bottom - top, 1);
+}
+
+// Other programs mark a footnote by superscript: the mark must not read as part of the word.
+TEST(DocumentReader, FootnoteMarksOfOtherProgramsAreSuperscript) {
+    for (const char* name : {"footnotes.rtf", "foreign/libreoffice-7.4.rtf",
+                             "foreign/abiword-3.0-html.rtf", "foreign/latex2rtf-2.3.18.rtf"}) {
+        QTextDocument document;
+        richtext::ReadDescription(document, ReadSample(name));
+        const QString word = QString::fromUtf8("čarou");
+        const int mark = document.toPlainText().indexOf(word) + word.size();
+        ASSERT_GE(mark, word.size()) << name;
+        EXPECT_EQ(document.characterAt(mark), u'1') << name;
+        EXPECT_EQ(FormatAt(document, mark).verticalAlignment(), QTextCharFormat::AlignSuperScript)
+            << name;
+    }
+}
+
 // A loaded description keeps its shaped text for painting; a very long one does not, for memory.
 TEST(DocumentReader, KeepsTheShapedTextOfDescriptionsButNotOfHugeOnes) {
     const struct {
@@ -314,6 +408,10 @@ void ExpectSameContent(const QTextDocument& expected, const QTextDocument& actua
         EXPECT_EQ(got.strikeOut(), want.strikeOut());
         EXPECT_EQ(FormatAt(actual, pos).foreground().color(),
                   FormatAt(expected, pos).foreground().color());
+        EXPECT_EQ(FormatAt(actual, pos).verticalAlignment(),
+                  FormatAt(expected, pos).verticalAlignment());
+        EXPECT_DOUBLE_EQ(FormatAt(actual, pos).baselineOffset(),
+                         FormatAt(expected, pos).baselineOffset());
     }
 }
 
@@ -325,6 +423,21 @@ TEST(DocumentWriter, RoundTripKeepsTextAndFormats) {
     ExpectSameContent(*original, *copy);
     EXPECT_EQ(richtext::WriteRtf(*copy), rtf);
     EXPECT_EQ(PlainTextOf(rtf), original->toPlainText());
+}
+
+// A description with text off the baseline, edited and saved, keeps it there.
+TEST(DocumentWriter, KeepsSuperscriptSubscriptAndRaisedText) {
+    std::unique_ptr<QTextDocument> read(NewDocument());
+    richtext::ReadRtfInto(*read, kShiftedRtf);
+    const std::string saved = richtext::WriteRtf(*read);
+    for (const char* word :
+         {"\\super ", "\\sub ", "\\nosupersub ", "\\up6 ", "\\up12 ", "\\dn4 ", "\\dn2 ", "\\up0 "})
+        EXPECT_NE(saved.find(word), std::string::npos) << word << " missing in " << saved;
+    std::unique_ptr<QTextDocument> copy(NewDocument());
+    richtext::ReadRtfInto(*copy, saved);
+    SCOPED_TRACE(saved);
+    ExpectSameContent(*read, *copy);
+    EXPECT_EQ(richtext::WriteRtf(*copy), saved);
 }
 
 // Every size comes back as written, 12 points too (RTF's default size, which the reader does not
