@@ -83,6 +83,10 @@ QTextBlockFormat ToBlockFormat(const ParagraphFormat& format) {
     result.setTextIndent(format.firstLineIndent / kTwipsPerPixel);
     result.setTopMargin(format.spaceBefore / kTwipsPerPixel);
     result.setBottomMargin(format.spaceAfter / kTwipsPerPixel);
+    // Qt measures tab stops from the start of the line, here the hanging first line's.
+    if (format.firstLineIndent < 0)
+        result.setTabPositions(
+            {QTextOption::Tab(-format.firstLineIndent / kTwipsPerPixel, QTextOption::LeftTab)});
     return result;
 }
 

@@ -16,6 +16,8 @@ QFont DescriptionFont();
 // `documentFont` is the font that the run's unset parts resolve to; the run's raise is kept as a
 // share of its font's height, as Qt measures it.
 QTextCharFormat ToCharFormat(const TextFormat& format, const QFont& documentFont);
+// A paragraph whose first line hangs out gets a tab stop where its other lines start, so that the
+// text after a list's number lines up with them.
 QTextBlockFormat ToBlockFormat(const ParagraphFormat& format);
 
 // Converts between half-points of raise (RTF's \up, \dn) and Qt's baseline offset, a percentage

@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -301,6 +302,37 @@ TEST(DocumentReader, RaisedTextIsDrawnThatManyPointsOffTheBaseline) {
     EXPECT_NEAR(loweredBottom - bottom, 6 * pixelsPerPoint, 1.0);
     EXPECT_NEAR(raisedBottom - raisedTop, bottom - top, 1);
     EXPECT_NEAR(loweredBottom - loweredTop, bottom - top, 1);
+}
+
+// How far right of where the paragraph's wrapped lines start its first line's text after the
+// first tab starts; infinite when it does not wrap.
+double GapAfterNumber(const QTextBlock& block) {
+    block.document()->size();  // lays it out
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() < 2) return std::numeric_limits<double>::infinity();
+    const double afterTab = layout->lineAt(0).cursorToX(block.text().indexOf(u'\t') + 1);
+    return afterTab - layout->lineAt(1).x();
+}
+
+// A list item's number hangs out to the left of its text; the text after the number's tab
+// starts where the item's wrapped lines start, as read and after a save.
+TEST(DocumentReader, TextAfterAListNumberStartsWhereWrappedLinesStart) {
+    const std::string text =
+        "\\tab Dlouh\\'fd text polo\\'9eky seznamu, kter\\'fd se zalom\\'ed na dal\\'9a\\'ed "
+        "\\'f8\\'e1dky, aby bylo vid\\'ect, kde za\\'e8\\'ednaj\\'ed.\\par}";
+    for (const std::string paragraph :
+         {"\\fi-360\\li720 1.", "\\li720\\fi-431 12.", "\\fi-720\\li1440\\qj a)",
+          "\\fi-360\\li360{\\listtext\\f0 \\'b7\\tab}", "\\fi-360\\li720\\ri300 {\\b 3.}"}) {
+        const std::string rtf = "{\\rtf1\\ansi\\pard" + paragraph + text;
+        std::unique_ptr<QTextDocument> document(NewDocument());
+        document->setTextWidth(200);
+        richtext::ReadRtfInto(*document, rtf);
+        EXPECT_NEAR(GapAfterNumber(document->firstBlock()), 0, 0.1) << rtf;
+
+        const std::string saved = richtext::WriteRtf(*document);
+        richtext::ReadRtfInto(*document, saved);
+        EXPECT_NEAR(GapAfterNumber(document->firstBlock()), 0, 0.1) << saved;
+    }
 }
 
 // Other programs mark a footnote by superscript: the mark must not read as part of the word.
