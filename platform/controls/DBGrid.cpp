@@ -241,16 +241,19 @@ void DBGrid::confirmDelete() {
 }
 
 bool DBGrid::event(QEvent* event) {
-    // Tab and Shift+Tab move between records and never leave the list.
+    // Tab and Shift+Tab move between records and never leave the list. Ctrl+Tab and
+    // Ctrl+Shift+Tab leave it, as they leave other controls that keep Tab for themselves: without
+    // them the keyboard could not reach the rest of the window.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-            const int step =
-                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
-            guarded([&] { moveBy(step); });
+        const auto held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        if (tab && held == Qt::NoModifier) {
+            guarded([&] { moveBy(back ? -1 : 1); });
             return true;
         }
+        if (tab && held == Qt::ControlModifier) return focusNextPrevChild(!back);
     }
     return QTableView::event(event);
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -145,6 +146,26 @@ TEST_F(EditorTest, ControlsMenuAndTabOrderAsDesigned) {
         w = w->nextInFocusChain();
     } while (w != ui.DBGrid1);
     EXPECT_EQ(walked, stops);
+}
+
+// Tab moves between records inside the key list; Ctrl+Tab and Ctrl+Shift+Tab leave it forward
+// and back, so the keyboard reaches the rest of the window.
+TEST_F(EditorTest, CtrlTabLeavesTheKeyList) {
+    Start();
+    AddRecord("a", false);
+    AddRecord("b", false);
+    auto& ui = form().ui;
+    ui.DBGrid1->setFocus();
+    QTest::keyClick(ui.DBGrid1, Qt::Key_Tab);
+    EXPECT_EQ(form().focusWidget(), ui.DBGrid1);
+    QTest::keyClick(ui.DBGrid1, Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* next = form().focusWidget();
+    EXPECT_TRUE(next == ui.DBImage1 || next == ui.HladajEBX)
+        << (next ? next->objectName().toStdString() : "nothing");
+    QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(form().focusWidget(), ui.DBGrid1);
+    QTest::keyClick(ui.DBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form().focusWidget(), ui.DBRichEdit1);
 }
 
 TEST_F(EditorTest, SettingsValuesAtStart) {
