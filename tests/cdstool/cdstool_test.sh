@@ -48,6 +48,15 @@ expect 1 add keys.cds abc
 contains "$err" "cdsZB: " "equal key message"
 expect 1 add keys.cds "日本"
 contains "$err" "Windows-1250" "key outside the code page"
+# The key field holds 40 characters: a longer key is refused, not stored cut.
+long40=$(printf 'Ž%.0s' {1..40})
+expect 1 add keys.cds "${long40}x"
+same "$err" "cdstool: the key '${long40}x' is longer than 40 characters" "key of 41 characters"
+expect 0 add keys.cds "$long40"
+expect 1 set keys.cds "$long40" --key "${long40}x"
+expect 1 get keys.cds "${long40}x" --rtf
+contains "$err" "longer than 40" "lookup of a key of 41 characters"
+expect 0 delete keys.cds "$long40"
 expect 1 add keys.cds pic --picture picture.png
 same "$err" "Bitmap image is not valid" "non-bitmap picture"
 expect 1 add keys.cds nofile --rtf missing.rtf

@@ -55,6 +55,17 @@ std::string ToStored(const std::string& utf8, const char* what) {
     return *bytes;
 }
 
+// A key as stored. The key field keeps only its first characters, so a longer key would be
+// stored cut and then reported as done.
+std::string KeyToStored(ClientDataSet& store, const std::string& utf8) {
+    std::string stored = ToStored(utf8, "key");
+    const uint32_t width = store.FieldByName(kKey).Size();
+    if (width > 0 && stored.size() > width)
+        throw Failure("the key '" + utf8 + "' is longer than " + std::to_string(width) +
+                      " characters");
+    return stored;
+}
+
 std::unique_ptr<ClientDataSet> Load(db::EngineLoader& engine, const std::string& file) {
     auto store = ClientDataSet::MakeBuiltIn(engine, kStoreName);
     store->LoadFromFile(file);
@@ -63,9 +74,7 @@ std::unique_ptr<ClientDataSet> Load(db::EngineLoader& engine, const std::string&
 
 // Makes the record whose key is exactly `key` current.
 void FindExact(ClientDataSet& store, const std::string& key) {
-    std::string stored = ToStored(key, "key");
-    const uint32_t width = store.FieldByName(kKey).Size();
-    if (width > 0 && stored.size() > width) stored.resize(width);
+    const std::string stored = KeyToStored(store, key);
     bool found = false;
     if (!stored.empty()) {
         found = store.Locate(kKey, stored, {});
@@ -145,7 +154,7 @@ int Find(db::EngineLoader& engine, const Request& request, std::ostream& out, st
 
 int Add(db::EngineLoader& engine, const Request& request) {
     auto store = Load(engine, request.file);
-    const std::string key = ToStored(request.target, "key");
+    const std::string key = KeyToStored(*store, request.target);
     store->Append();
     store->FieldByName(kKey).SetAsString(key);
     SetDescriptionAndPicture(*store, request);
@@ -157,7 +166,7 @@ int Add(db::EngineLoader& engine, const Request& request) {
 int Set(db::EngineLoader& engine, const Request& request) {
     auto store = Load(engine, request.file);
     const std::optional<std::string> newKey =
-        request.newKey ? std::optional(ToStored(*request.newKey, "key")) : std::nullopt;
+        request.newKey ? std::optional(KeyToStored(*store, *request.newKey)) : std::nullopt;
     FindExact(*store, request.target);
     store->Edit();
     if (newKey) store->FieldByName(kKey).SetAsString(*newKey);
