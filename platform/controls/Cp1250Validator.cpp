@@ -10,8 +10,10 @@ bool fitsCp1250(const QString& text) {
     return true;
 }
 
+// A key is one line: text pasted across lines is refused like text with a foreign character.
 QValidator::State Cp1250Validator::validate(QString& input, int&) const {
-    return fitsCp1250(input) ? Acceptable : Invalid;
+    const bool oneLine = !input.contains(u'\n') && !input.contains(u'\r');
+    return oneLine && fitsCp1250(input) ? Acceptable : Invalid;
 }
 
 }  // namespace controls

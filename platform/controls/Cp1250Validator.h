@@ -1,4 +1,4 @@
-// Accepts only text that Windows-1250 can hold, as the key is stored in it.
+// Accepts only one line of text that Windows-1250 can hold, as the key is stored in it.
 #pragma once
 
 #include <QValidator>

@@ -57,6 +57,8 @@ expect 1 set keys.cds "$long40" --key "${long40}x"
 expect 1 get keys.cds "${long40}x" --rtf
 contains "$err" "longer than 40" "lookup of a key of 41 characters"
 expect 0 delete keys.cds "$long40"
+expect 1 add keys.cds $'two\nlines'
+same "$err" "cdstool: the key 'two"$'\n'"lines' holds a line break" "key with a line break"
 expect 1 add keys.cds pic --picture picture.png
 same "$err" "Bitmap image is not valid" "non-bitmap picture"
 expect 1 add keys.cds nofile --rtf missing.rtf

@@ -122,8 +122,11 @@ TEST_F(EditTest, TakesOnlyCharactersThatWindows1250Holds) {
     type(QStringLiteral("a日ж€ř😀b"));
     EXPECT_EQ(edit->text(), QStringLiteral("a€řb"));
     edit->selectAll();
-    edit->insert(QStringLiteral("paste 日"));  // a paste with one foreign character is refused
-    EXPECT_EQ(edit->text(), QStringLiteral("a€řb"));
+    // A paste with one foreign character is refused, and so is one of several lines.
+    for (const char* pasted : {"paste 日", "line\nnext", "line\r\nnext", "cr\r"}) {
+        edit->insert(QString::fromUtf8(pasted));
+        EXPECT_EQ(edit->text(), QStringLiteral("a€řb")) << pasted;
+    }
     store->Post();
     EXPECT_EQ(field("Kluce").AsString(),
               "a\x80\xf8"

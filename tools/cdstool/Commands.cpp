@@ -55,10 +55,12 @@ std::string ToStored(const std::string& utf8, const char* what) {
     return *bytes;
 }
 
-// A key as stored. The key field keeps only its first characters, so a longer key would be
-// stored cut and then reported as done.
+// A key as stored: one line, as the editor's key edit takes it. The key field keeps only its first
+// characters, so a longer key would be stored cut and then reported as done.
 std::string KeyToStored(ClientDataSet& store, const std::string& utf8) {
     std::string stored = ToStored(utf8, "key");
+    if (stored.find_first_of("\r\n") != std::string::npos)
+        throw Failure("the key '" + utf8 + "' holds a line break");
     const uint32_t width = store.FieldByName(kKey).Size();
     if (width > 0 && stored.size() > width)
         throw Failure("the key '" + utf8 + "' is longer than " + std::to_string(width) +
