@@ -33,6 +33,18 @@ QTextCharFormat::VerticalAlignment ToVerticalAlignment(Script script) {
     return QTextCharFormat::AlignNormal;
 }
 
+QFont::Capitalization ToCapitalization(Capitals capitals) {
+    switch (capitals) {
+        case Capitals::All:
+            return QFont::AllUppercase;
+        case Capitals::Small:
+            return QFont::SmallCaps;
+        case Capitals::None:
+            break;
+    }
+    return QFont::MixedCase;
+}
+
 }  // namespace
 
 double BaselineOffsetOf(int halfPoints, const QFont& font) {
@@ -54,6 +66,8 @@ QTextCharFormat ToCharFormat(const TextFormat& format, const QFont& documentFont
     if (format.halfPoints > 0) result.setFontPointSize(format.halfPoints / 2.0);
     if (format.color)
         result.setForeground(QColor(format.color->red, format.color->green, format.color->blue));
+    if (format.capitals != Capitals::None)
+        result.setFontCapitalization(ToCapitalization(format.capitals));
     if (format.script != Script::Normal)
         result.setVerticalAlignment(ToVerticalAlignment(format.script));
     if (format.raise != 0)

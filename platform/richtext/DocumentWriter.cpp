@@ -25,6 +25,8 @@ struct RunFormat {
     int color = 0;       // automatic
     Script script = Script::Normal;
     int raise = 0;  // half-points, as \up and \dn say
+    bool caps = false;
+    bool smallCaps = false;
 };
 
 void AppendHex(std::string& out, int byte) {
@@ -145,6 +147,8 @@ class Writer {
         if (current_.color != next.color) words += "\\cf" + std::to_string(next.color);
         if (current_.script != next.script) words += ScriptWord(next.script);
         if (current_.raise != next.raise) words += RaiseWords(next.raise);
+        toggle(current_.caps, next.caps, "\\caps", "\\caps0");
+        toggle(current_.smallCaps, next.smallCaps, "\\scaps", "\\scaps0");
         current_ = next;
         if (!words.empty()) out += words + " ";
     }
@@ -194,6 +198,9 @@ class Writer {
         run.script = ScriptOf(format);
         if (format.baselineOffset() != 0)
             run.raise = HalfPointsOfBaselineOffset(format.baselineOffset(), font);
+        // Lower-case and title-case text cannot be said in RTF: it is written as typed.
+        run.caps = font.capitalization() == QFont::AllUppercase;
+        run.smallCaps = font.capitalization() == QFont::SmallCaps;
         return run;
     }
 

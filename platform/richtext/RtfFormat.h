@@ -16,8 +16,12 @@ struct Rgb {
 // Where a run sits against the line's baseline: superscript and subscript text is also smaller.
 enum class Script { Normal, Super, Sub };
 
+// Letters shown as capitals whatever case they are stored in; small capitals show the lower-case
+// ones as smaller capitals.
+enum class Capitals { None, All, Small };
+
 // A run's character format. Unset parts (empty font name, zero size, no colour) mean "the
-// document's default": a view shows them in its own font and text colour.
+// document's default": a view shows them in its own font and text colour, on no background.
 struct TextFormat {
     bool bold = false;
     bool italic = false;
@@ -28,6 +32,8 @@ struct TextFormat {
     std::optional<Rgb> color;
     Script script = Script::Normal;
     int raise = 0;  // half-points above the baseline at full size; below it when negative
+    Capitals capitals = Capitals::None;
+    std::optional<Rgb> background;
     bool operator==(const TextFormat&) const = default;
 };
 

@@ -58,6 +58,8 @@ struct CharState {
     int color = 0;  // 0: automatic
     Script script = Script::Normal;
     int raise = 0;
+    bool caps = false;  // \caps wins over \scaps where both are on
+    bool smallCaps = false;
     bool operator==(const CharState&) const = default;
 };
 
@@ -144,6 +146,8 @@ enum class Word : std::uint8_t {
     NoSuperSub,
     Up,
     Down,
+    Caps,
+    SmallCaps,
     Plain,
     Pard,
     AlignLeft,
@@ -252,6 +256,8 @@ WordTable MakeWordTable() {
         {"nosupersub", Word::NoSuperSub},
         {"up", Word::Up},
         {"dn", Word::Down},
+        {"caps", Word::Caps},
+        {"scaps", Word::SmallCaps},
         {"plain", Word::Plain},
         {"pard", Word::Pard},
         {"ql", Word::AlignLeft},
@@ -738,6 +744,12 @@ class Parser {
             case Word::Down:
                 chars.raise = hasParam ? -Clamp(param, 0, kMaxRaise) : -kDefaultRaise;
                 return;
+            case Word::Caps:
+                chars.caps = on;
+                return;
+            case Word::SmallCaps:
+                chars.smallCaps = on;
+                return;
             case Word::Plain:
                 // RTF's defaults, which differ from the start of a document in the size: text
                 // with no size at all takes the control's font, text after \plain 12 points.
@@ -1069,6 +1081,9 @@ class Parser {
         format.halfPoints = chars.halfPoints;
         format.script = chars.script;
         format.raise = chars.raise;
+        format.capitals = chars.caps        ? Capitals::All
+                          : chars.smallCaps ? Capitals::Small
+                                            : Capitals::None;
         if (FontEntry* font = FindFont(chars.font)) format.fontName = NameOf(*font);
         if (chars.color > 0 && static_cast<std::size_t>(chars.color) < colors_.size())
             format.color = colors_[chars.color];

@@ -64,6 +64,12 @@ void PrintTo(const ViewCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Capitals: each letter from b on is stored in lower case and shown as its row in
+// ReadsCapitalsAndSmallCapitals says. \caps wins where \scaps is on too.
+constexpr const char* kCapitalsRtf =
+    "{\\rtf1 a{\\caps b}c{\\scaps d}e\\caps f\\caps0 g\\scaps h\\plain i{\\caps\\scaps j}"
+    "{\\scaps\\caps0 k}{\\caps\\scaps\\caps0 l}m\\par}";
+
 class ViewText : public testing::TestWithParam<ViewCase> {};
 
 // Search positions come from the extractor and select text in the view: the two must agree.
@@ -85,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"Truncated", "sample:truncated.rtf"},
         ViewCase{"EmptyLastParagraph", "sample:empty-last-paragraph.rtf"},
         ViewCase{"TextAfterEnd", "sample:text-after-end.rtf"}, ViewCase{"Empty", ""},
-        ViewCase{"EmptyRtf", "{\\rtf1}"}, ViewCase{"OnlyParagraphMarks", "{\\rtf1\\par\\par\\par}"},
+        ViewCase{"Capitals", kCapitalsRtf}, ViewCase{"EmptyRtf", "{\\rtf1}"},
+        ViewCase{"OnlyParagraphMarks", "{\\rtf1\\par\\par\\par}"},
         ViewCase{"BreakCharactersInText", "{\\rtf1 a\\'0d\\'0ab\\u8233?c\\u8232?d\\'a0e\\u65020?}"},
         ViewCase{"PlainLineEnds", "a\r\n\r\nb\rc\n"},
         ViewCase{"TooDeep", std::string("{\\rtf1") + std::string(2000, '{')},
@@ -226,6 +233,29 @@ TEST(DocumentReader, RunsCyclingThroughManyFormatsKeepTheirOwn) {
             EXPECT_EQ(FontAt(document, at).bold(), i % 2 == 1)
                 << "round " << round << ", colour " << i;
         }
+}
+
+// Capitals are how the text looks: the stored letters stay as they are.
+TEST(DocumentReader, ReadsCapitalsAndSmallCapitals) {
+    const struct {
+        char letter;
+        QFont::Capitalization capitalization;
+    } cases[] = {
+        {'b', QFont::AllUppercase}, {'d', QFont::SmallCaps},    {'f', QFont::AllUppercase},
+        {'h', QFont::SmallCaps},    {'j', QFont::AllUppercase}, {'k', QFont::SmallCaps},
+        {'l', QFont::SmallCaps},
+    };
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    ASSERT_EQ(richtext::ReadDescription(*document, kCapitalsRtf), ContentKind::Rtf);
+    const QString text = document->toPlainText();
+    EXPECT_EQ(text, QStringLiteral("abcdefghijklm"));
+    for (int pos = 0; pos < text.size(); ++pos) {
+        const auto row = std::find_if(std::begin(cases), std::end(cases),
+                                      [&](const auto& c) { return text[pos] == c.letter; });
+        EXPECT_EQ(FontAt(*document, pos).capitalization(),
+                  row != std::end(cases) ? row->capitalization : QFont::MixedCase)
+            << "at " << text[pos].toLatin1();
+    }
 }
 
 // Text moved off the baseline: each upper-case letter sits as its row says, the lower-case ones on
@@ -444,6 +474,7 @@ void ExpectSameContent(const QTextDocument& expected, const QTextDocument& actua
                   FormatAt(expected, pos).verticalAlignment());
         EXPECT_DOUBLE_EQ(FormatAt(actual, pos).baselineOffset(),
                          FormatAt(expected, pos).baselineOffset());
+        EXPECT_EQ(got.capitalization(), want.capitalization());
     }
 }
 
@@ -470,6 +501,27 @@ TEST(DocumentWriter, KeepsSuperscriptSubscriptAndRaisedText) {
     SCOPED_TRACE(saved);
     ExpectSameContent(*read, *copy);
     EXPECT_EQ(richtext::WriteRtf(*copy), saved);
+}
+
+// Descriptions with capitals, edited and saved, keep them, and say where they end.
+TEST(DocumentWriter, KeepsCapitals) {
+    const struct {
+        const char* rtf;
+        std::vector<const char*> words;
+    } cases[] = {
+        {kCapitalsRtf, {"\\caps ", "\\caps0", "\\scaps ", "\\scaps0"}},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<QTextDocument> read(NewDocument());
+        richtext::ReadRtfInto(*read, c.rtf);
+        const std::string saved = richtext::WriteRtf(*read);
+        SCOPED_TRACE(saved);
+        for (const char* word : c.words) EXPECT_NE(saved.find(word), std::string::npos) << word;
+        std::unique_ptr<QTextDocument> copy(NewDocument());
+        richtext::ReadRtfInto(*copy, saved);
+        ExpectSameContent(*read, *copy);
+        EXPECT_EQ(richtext::WriteRtf(*copy), saved);
+    }
 }
 
 // Every size comes back as written, 12 points too (RTF's default size, which the reader does not
@@ -575,6 +627,8 @@ TEST(DocumentWriter, RandomDocumentsRoundTrip) {
                 if (pick(2)) format.setFontFamilies({families[pick(4)]});
                 if (pick(2)) format.setFontPointSize(6 + pick(20) / 2.0);
                 if (pick(2)) format.setForeground(colors[pick(3)]);
+                if (pick(4) == 0)
+                    format.setFontCapitalization(pick(2) ? QFont::AllUppercase : QFont::SmallCaps);
             }
             QString text;
             for (int n = 1 + pick(5); n > 0; --n) text += pieces[pick(std::size(pieces))];
