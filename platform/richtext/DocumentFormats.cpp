@@ -21,6 +21,10 @@ double HeightInPoints(const QFont& font) {
     return metrics.height() * 72.0 / metrics.fontDpi();
 }
 
+QColor ToQColor(const Rgb& rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
+
 QTextCharFormat::VerticalAlignment ToVerticalAlignment(Script script) {
     switch (script) {
         case Script::Super:
@@ -64,8 +68,8 @@ QTextCharFormat ToCharFormat(const TextFormat& format, const QFont& documentFont
     result.setFontStrikeOut(format.strikeOut);
     if (!format.fontName.empty()) result.setFontFamilies(QStringList{ToQString(format.fontName)});
     if (format.halfPoints > 0) result.setFontPointSize(format.halfPoints / 2.0);
-    if (format.color)
-        result.setForeground(QColor(format.color->red, format.color->green, format.color->blue));
+    if (format.color) result.setForeground(ToQColor(*format.color));
+    if (format.background) result.setBackground(ToQColor(*format.background));
     if (format.capitals != Capitals::None)
         result.setFontCapitalization(ToCapitalization(format.capitals));
     if (format.script != Script::Normal)

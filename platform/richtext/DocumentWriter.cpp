@@ -27,6 +27,7 @@ struct RunFormat {
     int raise = 0;  // half-points, as \up and \dn say
     bool caps = false;
     bool smallCaps = false;
+    int background = 0;  // none; as \highlight says
 };
 
 void AppendHex(std::string& out, int byte) {
@@ -149,6 +150,8 @@ class Writer {
         if (current_.raise != next.raise) words += RaiseWords(next.raise);
         toggle(current_.caps, next.caps, "\\caps", "\\caps0");
         toggle(current_.smallCaps, next.smallCaps, "\\scaps", "\\scaps0");
+        if (current_.background != next.background)
+            words += "\\highlight" + std::to_string(next.background);
         current_ = next;
         if (!words.empty()) out += words + " ";
     }
@@ -192,9 +195,8 @@ class Writer {
         double points = font.pointSizeF();
         if (points <= 0 && font.pixelSize() > 0) points = font.pixelSize() * 72.0 / 96.0;
         run.halfPoints = points > 0 ? static_cast<int>(std::lround(points * 2)) : 24;
-        if (format.hasProperty(QTextFormat::ForegroundBrush) &&
-            format.foreground().style() != Qt::NoBrush)
-            run.color = IndexOf(colors_, format.foreground().color().toRgb()) + 1;
+        run.color = ColorNumber(format, QTextFormat::ForegroundBrush);
+        run.background = ColorNumber(format, QTextFormat::BackgroundBrush);
         run.script = ScriptOf(format);
         if (format.baselineOffset() != 0)
             run.raise = HalfPointsOfBaselineOffset(format.baselineOffset(), font);
@@ -202,6 +204,13 @@ class Writer {
         run.caps = font.capitalization() == QFont::AllUppercase;
         run.smallCaps = font.capitalization() == QFont::SmallCaps;
         return run;
+    }
+
+    // The colour table's number for the colour of the brush `property`; 0 for none.
+    int ColorNumber(const QTextCharFormat& format, QTextFormat::Property property) {
+        if (!format.hasProperty(property) || format.brushProperty(property).style() == Qt::NoBrush)
+            return 0;
+        return IndexOf(colors_, format.brushProperty(property).color().toRgb()) + 1;
     }
 
     template <typename T>

@@ -60,6 +60,8 @@ struct CharState {
     int raise = 0;
     bool caps = false;  // \caps wins over \scaps where both are on
     bool smallCaps = false;
+    int highlight = 0;  // \highlight, shown over \cb; 0: none
+    int shading = 0;    // \cb
     bool operator==(const CharState&) const = default;
 };
 
@@ -148,6 +150,8 @@ enum class Word : std::uint8_t {
     Down,
     Caps,
     SmallCaps,
+    Highlight,
+    Shading,
     Plain,
     Pard,
     AlignLeft,
@@ -258,6 +262,8 @@ WordTable MakeWordTable() {
         {"dn", Word::Down},
         {"caps", Word::Caps},
         {"scaps", Word::SmallCaps},
+        {"highlight", Word::Highlight},
+        {"cb", Word::Shading},
         {"plain", Word::Plain},
         {"pard", Word::Pard},
         {"ql", Word::AlignLeft},
@@ -750,6 +756,12 @@ class Parser {
             case Word::SmallCaps:
                 chars.smallCaps = on;
                 return;
+            case Word::Highlight:
+                chars.highlight = Clamp(param, 0, INT_MAX);
+                return;
+            case Word::Shading:
+                chars.shading = Clamp(param, 0, INT_MAX);
+                return;
             case Word::Plain:
                 // RTF's defaults, which differ from the start of a document in the size: text
                 // with no size at all takes the control's font, text after \plain 12 points.
@@ -1085,11 +1097,18 @@ class Parser {
                           : chars.smallCaps ? Capitals::Small
                                             : Capitals::None;
         if (FontEntry* font = FindFont(chars.font)) format.fontName = NameOf(*font);
-        if (chars.color > 0 && static_cast<std::size_t>(chars.color) < colors_.size())
-            format.color = colors_[chars.color];
+        format.color = ColorAt(chars.color);
+        format.background = ColorAt(chars.highlight);
+        if (!format.background) format.background = ColorAt(chars.shading);
         resolvedChars_ = chars;
         resolvedValid_ = true;
         return format;
+    }
+
+    // An entry of the colour table; none for 0, an automatic entry or one the table lacks.
+    std::optional<Rgb> ColorAt(int index) const {
+        if (index <= 0 || static_cast<std::size_t>(index) >= colors_.size()) return std::nullopt;
+        return colors_[static_cast<std::size_t>(index)];
     }
 
     std::string_view in_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -69,6 +70,13 @@ void PrintTo(const ViewCase& c, std::ostream* os) {
 constexpr const char* kCapitalsRtf =
     "{\\rtf1 a{\\caps b}c{\\scaps d}e\\caps f\\caps0 g\\scaps h\\plain i{\\caps\\scaps j}"
     "{\\scaps\\caps0 k}{\\caps\\scaps\\caps0 l}m\\par}";
+
+// Backgrounds: \highlight and \cb name an entry of the colour table (0: none); a highlight shows
+// over a \cb background.
+constexpr const char* kBackgroundRtf =
+    "{\\rtf1{\\colortbl;\\red255\\green255\\blue0;\\red0\\green255\\blue255;}"
+    "a{\\highlight1 b}c{\\cb2 d}e{\\cb2\\highlight1 f}{\\cb2\\highlight1\\highlight0 g}"
+    "{\\highlight9 h}{\\cb1\\plain i}\\highlight2 j\\cb1\\highlight0 k\\cb0 l\\par}";
 
 class ViewText : public testing::TestWithParam<ViewCase> {};
 
@@ -255,6 +263,27 @@ TEST(DocumentReader, ReadsCapitalsAndSmallCapitals) {
         EXPECT_EQ(FontAt(*document, pos).capitalization(),
                   row != std::end(cases) ? row->capitalization : QFont::MixedCase)
             << "at " << text[pos].toLatin1();
+    }
+}
+
+TEST(DocumentReader, ReadsHighlightAndCharacterBackground) {
+    const QColor yellow(255, 255, 0);
+    const QColor cyan(0, 255, 255);
+    const std::map<QChar, QColor> backgrounds = {
+        {'b', yellow}, {'d', cyan}, {'f', yellow}, {'g', cyan}, {'j', cyan}, {'k', yellow},
+    };
+    std::unique_ptr<QTextDocument> document(NewDocument());
+    ASSERT_EQ(richtext::ReadDescription(*document, kBackgroundRtf), ContentKind::Rtf);
+    const QString text = document->toPlainText();
+    ASSERT_EQ(text, QStringLiteral("abcdefghijkl"));
+    for (int pos = 0; pos < text.size(); ++pos) {
+        const QTextCharFormat format = FormatAt(*document, pos);
+        const auto row = backgrounds.find(text[pos]);
+        SCOPED_TRACE(testing::Message() << "at " << text[pos].toLatin1());
+        EXPECT_EQ(format.hasProperty(QTextFormat::BackgroundBrush), row != backgrounds.end());
+        if (row != backgrounds.end()) {
+            EXPECT_EQ(format.background().color(), row->second);
+        }
     }
 }
 
@@ -475,6 +504,10 @@ void ExpectSameContent(const QTextDocument& expected, const QTextDocument& actua
         EXPECT_DOUBLE_EQ(FormatAt(actual, pos).baselineOffset(),
                          FormatAt(expected, pos).baselineOffset());
         EXPECT_EQ(got.capitalization(), want.capitalization());
+        EXPECT_EQ(FormatAt(actual, pos).background().style(),
+                  FormatAt(expected, pos).background().style());
+        EXPECT_EQ(FormatAt(actual, pos).background().color(),
+                  FormatAt(expected, pos).background().color());
     }
 }
 
@@ -503,13 +536,16 @@ TEST(DocumentWriter, KeepsSuperscriptSubscriptAndRaisedText) {
     EXPECT_EQ(richtext::WriteRtf(*copy), saved);
 }
 
-// Descriptions with capitals, edited and saved, keep them, and say where they end.
-TEST(DocumentWriter, KeepsCapitals) {
+// Descriptions with capitals or backgrounds, edited and saved, keep them, and say where they end.
+TEST(DocumentWriter, KeepsCapitalsAndBackgrounds) {
     const struct {
         const char* rtf;
         std::vector<const char*> words;
     } cases[] = {
         {kCapitalsRtf, {"\\caps ", "\\caps0", "\\scaps ", "\\scaps0"}},
+        {kBackgroundRtf,
+         {"\\red255\\green255\\blue0;", "\\red0\\green255\\blue255;", "\\highlight1 ",
+          "\\highlight2 ", "\\highlight0 "}},
     };
     for (const auto& c : cases) {
         std::unique_ptr<QTextDocument> read(NewDocument());
@@ -627,6 +663,7 @@ TEST(DocumentWriter, RandomDocumentsRoundTrip) {
                 if (pick(2)) format.setFontFamilies({families[pick(4)]});
                 if (pick(2)) format.setFontPointSize(6 + pick(20) / 2.0);
                 if (pick(2)) format.setForeground(colors[pick(3)]);
+                if (pick(4) == 0) format.setBackground(colors[pick(3)]);
                 if (pick(4) == 0)
                     format.setFontCapitalization(pick(2) ? QFont::AllUppercase : QFont::SmallCaps);
             }
