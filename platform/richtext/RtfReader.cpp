@@ -31,6 +31,7 @@ enum class Destination {
     OldStyleNumbering,  // {\*\pn ...}
     NumberBefore,       // \pntxtb
     NumberAfter,        // \pntxta
+    TextVersions,       // {\upr ...}: only the Unicode version in it, {\*\ud ...}, is text
 };
 
 // The numbering of the paragraph, from its properties.
@@ -91,7 +92,9 @@ enum class Word : std::uint8_t {
     FontTable,
     ColorTable,
     SkippedDestination,
-    FieldResult,  // structure
+    FieldResult,
+    TextVersions,
+    UnicodeVersion,  // structure
     Font,
     Charset,
     Red,
@@ -245,6 +248,8 @@ WordTable MakeWordTable() {
         {"ftnstart", Word::FootnoteStart},
         {"aftnstart", Word::EndnoteStart},
         {"fldrslt", Word::FieldResult},
+        {"upr", Word::TextVersions},
+        {"ud", Word::UnicodeVersion},
         {"deff", Word::DefaultFont},
         {"line", Word::Line},
         {"u", Word::Unicode},
@@ -537,6 +542,7 @@ class Parser {
             case Destination::ColorTable:
                 return ColorTableWord(info.word, param);
             case Destination::Text:
+            case Destination::TextVersions:  // what it sets holds for the Unicode version too
                 return TextWord(info, hasParam, param);
             case Destination::LevelText:
             case Destination::NumberBefore:
@@ -632,6 +638,16 @@ class Parser {
                 return Inside(Destination::OldStyleNumbering, Destination::NumberAfter);
             case Word::FieldResult:
                 return false;  // shown, even where a writer marks it as optional
+            case Word::TextVersions:
+                if (state_.destination != Destination::Text) break;
+                state_.destination = Destination::TextVersions;
+                state_.startsDestination = true;
+                return true;
+            case Word::UnicodeVersion:
+                if (state_.destination != Destination::TextVersions) break;
+                state_.destination = Destination::Text;
+                state_.startsDestination = true;
+                return true;
             default:
                 break;
         }
@@ -919,6 +935,7 @@ class Parser {
     // The mark of the note that follows it: {\footnote\ftnalt ...} makes it an endnote, counted on
     // its own.
     void NoteMark() {
+        if (state_.destination != Destination::Text) return;  // a version of the text not shown
         Notes& notes = NextNoteIsEndnote() ? endnotes_ : footnotes_;
         AppendText(FormatNumber(notes.start + notes.count++, notes.style));
     }
@@ -1182,6 +1199,10 @@ WordRole RoleOfControlWord(std::string_view word) {
         case Word::Par:
         case Word::Line:
             return WordRole::Break;
+        case Word::TextVersions:
+            return WordRole::TextVersions;
+        case Word::UnicodeVersion:
+            return WordRole::UnicodeVersion;
         case Word::Tab:
         case Word::Character:
             return WordRole::Character;

@@ -15,8 +15,10 @@
 // What a reader of the document sees arrives as text, whoever produced it: the shown result of a
 // field (never its instruction), note marks (\chftn: footnotes 1, 2, 3 and endnotes i, ii, iii
 // unless \ftnn..., \aftnn..., \ftnstart, \aftnstart say otherwise; the notes themselves stay out),
-// and list numbers. A paragraph's number comes from its \listtext or \pntext group when that writes
-// one out, otherwise from the list tables (\ls, \ilvl) or its {\*\pn} group.
+// and list numbers. Text written twice, in the document's code page and in Unicode
+// ({\upr{...}{\*\ud{...}}}), arrives once, from its Unicode version. A paragraph's number comes
+// from its \listtext or \pntext group when that writes one out, otherwise from the list tables
+// (\ls, \ilvl) or its {\*\pn} group.
 #pragma once
 
 #include <stdexcept>
@@ -51,11 +53,13 @@ bool LooksLikeRtf(std::string_view bytes);
 // What a control word does to the document's text, for scanners that must agree with the reader
 // (a control word of a group being skipped does nothing, whatever its role).
 enum class WordRole {
-    None,         // formatting, tables, unknown words: no text
-    Destination,  // the rest of its group is not text
-    Break,        // ends a paragraph or a line
-    Character,    // one character of text
-    Special,      // \u, \v, \bin: changes which bytes or characters are text
+    None,            // formatting, tables, unknown words: no text
+    Destination,     // the rest of its group is not text
+    Break,           // ends a paragraph or a line
+    Character,       // one character of text
+    Special,         // \u, \v, \bin: changes which bytes or characters are text
+    TextVersions,    // \upr in text: the rest of its group is not text, but for its \ud part
+    UnicodeVersion,  // \ud: in a \upr group, the rest of its group is text
 };
 WordRole RoleOfControlWord(std::string_view word);
 

@@ -28,6 +28,13 @@ char Fold(char c) {
 }
 constexpr char kStop = 2;  // a byte that ends a run of plain bytes
 
+// What the bytes of a group are.
+enum GroupText : char {
+    kNotText,
+    kText,
+    kVersions,  // a \upr group: not text, but for its \ud part
+};
+
 // Lists make up their numbers from tables whose damaged forms the reader still follows in ways a
 // scan cannot: a description with any list word (old or new style) is read in full.
 bool IsListWord(std::string_view word) {
@@ -146,12 +153,13 @@ bool TextSieve::MayContain(std::string_view bytes) {
 }
 
 // Follows the reader: groups keep whether their bytes are text; a destination word (or any word
-// after \*) ends the text of its group; braces and control words clear a pending \*. True as soon
-// as the text may occur, or when the bytes use what is not followed here.
+// after \*) ends the text of its group, \upr too until its \ud part; braces and control words clear
+// a pending \*. True as soon as the text may occur, or when the bytes use what is not followed
+// here.
 bool TextSieve::Scan(std::string_view in) {
     std::vector<char>& stack = groups_;
     stack.clear();
-    bool inText = true;
+    char group = kText;
     bool starred = false;
     std::size_t pos = 0;
     // Bit k: the last k + 1 characters may be the first k + 1 of the text.
@@ -162,7 +170,7 @@ bool TextSieve::Scan(std::string_view in) {
         state = ((state << 1) | 1) & masks[static_cast<unsigned char>(c)];
         return (state & hit) != 0;
     };
-    auto put = [&](char c) { return inText && step(c); };
+    auto put = [&](char c) { return group == kText && step(c); };
     // A byte of text that is not a plain byte of a run: an escape's value or \\, \{, \}.
     auto putByte = [&](unsigned char b) {
         return put(b >= 0x80 ? kWildcard : matchCase_ ? char(b) : Fold(char(b)));
@@ -172,13 +180,13 @@ bool TextSieve::Scan(std::string_view in) {
         switch (c) {
             case '{':
                 if (static_cast<int>(stack.size()) >= kMaxRtfDepth) return true;
-                stack.push_back(inText);
+                stack.push_back(group);
                 starred = false;
                 break;
             case '}':
                 starred = false;
                 if (stack.size() <= 1) return false;  // the document ends here
-                inText = stack.back();
+                group = stack.back();
                 stack.pop_back();
                 break;
             case '\r':
@@ -200,12 +208,18 @@ bool TextSieve::Scan(std::string_view in) {
                     if (pos < in.size() && in[pos] == ' ') ++pos;
                     const WordRole role = Role(word);
                     // Words that make up text count wherever they stand: the reader keeps their
-                    // effect on later paragraphs even from groups that hold no text.
-                    if (role == WordRole::Special && (inText || word != "v")) return true;
+                    // effect on later paragraphs even from groups that hold no text. \v hides only
+                    // text of its group, a \ud part of it included.
+                    if (role == WordRole::Special && (group != kNotText || word != "v"))
+                        return true;
                     const bool wasStarred = std::exchange(starred, false);
-                    if (!inText) break;
-                    if (wasStarred || role == WordRole::Destination) {
-                        inText = false;
+                    if (group == kNotText) break;
+                    if (role == WordRole::UnicodeVersion && group == kVersions) {
+                        group = kText;
+                    } else if (role == WordRole::TextVersions && group == kText) {
+                        group = kVersions;
+                    } else if (wasStarred || role == WordRole::Destination) {
+                        group = kNotText;
                     } else if (role == WordRole::Break) {
                         if (put(kBreak)) return true;
                     } else if (role == WordRole::Character) {
@@ -246,7 +260,7 @@ bool TextSieve::Scan(std::string_view in) {
                 }
                 // The rest of the run of plain bytes in one go.
                 --pos;
-                if (inText) {
+                if (group == kText) {
                     for (char t; pos < in.size() &&
                                  (t = plain_[static_cast<unsigned char>(in[pos])]) != kStop;
                          ++pos)

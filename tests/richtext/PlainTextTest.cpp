@@ -148,7 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
         InlineCase{"OverrideOfAnUnknownList",
                    "{\\rtf1{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}\\ls1 x}", "x"},
         InlineCase{"ListWordsOutsideTheirTables",
-                   "{\\rtf1 a{\\leveltext\\'02\\'00.;}b{\\listlevel x}c{\\pntxta y}d}", "abcd"}),
+                   "{\\rtf1 a{\\leveltext\\'02\\'00.;}b{\\listlevel x}c{\\pntxta y}d}", "abcd"},
+        // Text written twice: in the code page, and in Unicode
+        InlineCase{"TextVersionsShowTheUnicodeOne",
+                   "{\\rtf1 a{\\upr{c?{\\chftn}\\par}{\\*\\ud{\\u269?\\u8364?{\\chftn}\\par}}}"
+                   "b{\\chftn}{\\upr{x}\\ud y}}",
+                   "ač€1\nb2y"},
+        InlineCase{"UnicodeVersionOutsideTextVersions",
+                   "{\\rtf1 a{\\*\\ud b}c{\\ud d}e"
+                   "{\\upr{\\*\\ud f}{\\*\\ud{\\*\\ud g}h}{\\*\\x{\\*\\ud i}}}j}",
+                   "acdefhj"}),
     [](const testing::TestParamInfo<InlineCase>& info) { return info.param.name; });
 
 TEST(PlainText, TooDeepNestingIsAnErrorAndPlainTextShowsTheBytes) {

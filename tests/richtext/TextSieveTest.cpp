@@ -65,6 +65,27 @@ TEST(TextSieveTest, TurnsAwayWhatCannotHoldTheText) {
     EXPECT_TRUE(Passes("{\\rtf1 ab{\\leveltext xy}cd}", QStringLiteral("bc"), false));
 }
 
+// Text written twice, in the code page and in Unicode, is seen in its Unicode version only.
+TEST(TextSieveTest, FollowsTheUnicodeVersionOfTextWrittenTwice) {
+    const std::string rtf =
+        "{\\rtf1 a{\\upr{Qz\\par}{\\*\\ud{Kx}}}"
+        "b{\\upr{Qy}{\\*\\qq{\\*\\ud Qw}}\\ud Kw}{\\*\\ud Qv}}";
+    const struct {
+        const char* what;
+        bool passes;
+    } cases[] = {
+        {"akxb", true}, {"bkw", true}, {"qz", false}, {"qy", false}, {"qw", false}, {"qv", false},
+    };
+    for (const auto& c : cases) {
+        const QString what = QString::fromUtf8(c.what);
+        EXPECT_EQ(Passes(rtf, what, false), c.passes) << c.what;
+        EXPECT_EQ(Holds(rtf, what, false), c.passes) << c.what;
+    }
+    // Hidden there, the Unicode version is hidden too: the text around it meets.
+    EXPECT_TRUE(Holds("{\\rtf1 a{\\upr\\v{Q}{\\*\\ud x}}b}", QStringLiteral("ab"), false));
+    EXPECT_TRUE(Passes("{\\rtf1 a{\\upr\\v{Q}{\\*\\ud x}}b}", QStringLiteral("ab"), false));
+}
+
 TEST(TextSieveTest, NeverTurnsAwayAHitOnSamplesOrRandomDocuments) {
     std::vector<std::string> documents;
     const QDir samples(QStringLiteral(ZB_RICHTEXT_SAMPLES));
@@ -110,6 +131,11 @@ TEST(TextSieveTest, NeverTurnsAwayAHitOnSamplesOrRandomDocuments) {
                             "{\\colortbl;\\red1;}",
                             "{\\info{\\title QxQ}}",
                             "{\\header x}",
+                            "{\\upr{Qa}{\\*\\ud{qx}}}",
+                            "{\\upr ",
+                            "\\upr ",
+                            "{\\*\\ud ",
+                            "\\ud ",
                             "\\v ",
                             "\\v0 ",
                             "\\u269?",
