@@ -142,6 +142,28 @@ def screenshot(window_id, path):
         subprocess.run(["import", "-window", window_id, path], check=True)
 
 
+def press_repair(a11y, engine_path, what):
+    """Presses the button with Enter; returns the message, which must name engine_path."""
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    message = wait_for(what, lambda: a11y.window("serverpath", "serverpath"))
+    expected = "Registry-settings aangepast.\r\nMIDAS.DLL wordt nu gezocht in: " + engine_path
+    texts = wait_for(what + " text", lambda: a11y.texts(message, "label"))
+    expect(expected in texts, "message %r, expected %r" % (texts, expected))
+    return message
+
+
+def close_message(a11y, what):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    wait_for(what + " to close", lambda: a11y.window("serverpath", "serverpath") is None or None)
+
+
+def expect_registered(registry, engine_path, when):
+    for key in KEYS:
+        kind, data = read_value(registry, key)
+        expect((kind, data) == (1, engine_path.encode() + b"\0"),
+               "%s holds %r of type %d %s" % ("\\".join(key), data, kind, when))
+
+
 def run_cdstool(cdstool, env, *args):
     return subprocess.run([cdstool, *args], env=env, capture_output=True, text=True)
 
@@ -202,12 +224,7 @@ def main():
                "centred on the screen, got %d,%d" % (x, y))
         screenshot(window_id, args.screenshots and os.path.join(args.screenshots, "serverpath.png"))
 
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
-        message = wait_for("the message window", lambda: a11y.window("serverpath", "serverpath"))
-        expected = ("Registry-settings aangepast.\r\nMIDAS.DLL wordt nu gezocht in: " +
-                    engine_path)
-        texts = wait_for("the message text", lambda: a11y.texts(message, "label"))
-        expect(expected in texts, "message %r, expected %r" % (texts, expected))
+        message = press_repair(a11y, engine_path, "the message")
         expect(a11y.texts(message, "push button") == ["OK"], "the message has one OK button")
         message_id = wait_for("the message X window", lambda: x_window("serverpath"))
         mx, my, mw, mh = geometry(message_id)
@@ -215,14 +232,8 @@ def main():
                "message centred on the screen, got %d,%d for %dx%d" % (mx, my, mw, mh))
         screenshot(message_id,
                    args.screenshots and os.path.join(args.screenshots, "serverpath-message.png"))
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
-        wait_for("the message to close", lambda: a11y.window("serverpath", "serverpath") is None
-                 or None)
-
-        for key in KEYS:
-            kind, data = read_value(registry, key)
-            expect((kind, data) == (1, engine_path.encode() + b"\0"),
-                   "%s holds %r of type %d" % ("\\".join(key), data, kind))
+        close_message(a11y, "the message")
+        expect_registered(registry, engine_path, "after the repair")
         expect(a11y.texts(window, "label")[1] == moved,
                "the first label keeps the registration read at start")
 
@@ -230,18 +241,9 @@ def main():
         renamed_folder = os.path.join(work, "renamed folder")
         os.rename(tool_folder, renamed_folder)
         engine_path = os.path.join(renamed_folder, "MIDAS.DLL")
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
-        message = wait_for("the second message", lambda: a11y.window("serverpath", "serverpath"))
-        expected = ("Registry-settings aangepast.\r\nMIDAS.DLL wordt nu gezocht in: " +
-                    engine_path)
-        texts = wait_for("the second message text", lambda: a11y.texts(message, "label"))
-        expect(expected in texts, "message %r, expected %r" % (texts, expected))
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
-        wait_for("the second message to close",
-                 lambda: a11y.window("serverpath", "serverpath") is None or None)
-        for key in KEYS:
-            expect(read_value(registry, key) == (1, engine_path.encode() + b"\0"),
-                   "%s after the folder was renamed" % "\\".join(key))
+        press_repair(a11y, engine_path, "the second message")
+        close_message(a11y, "the second message")
+        expect_registered(registry, engine_path, "after the folder was renamed")
 
         tool.send_signal(signal.SIGTERM)
         tool.wait(timeout=10)
