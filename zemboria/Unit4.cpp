@@ -1,6 +1,7 @@
 #include "Unit4.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "HelpFile.h"
@@ -50,6 +51,16 @@ void TForm4::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
+    }
+    // The read-only text scrolls to its ends with Home and End; Ctrl+Home and Ctrl+End, the usual
+    // keys for the start and end of a text, reach here unused and do the same.
+    if (event->modifiers() == Qt::ControlModifier &&
+        (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        ui.RichEdit1->verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home
+                                                             ? QAbstractSlider::SliderToMinimum
+                                                             : QAbstractSlider::SliderToMaximum);
+        event->accept();
+        return;
     }
     QDialog::keyPressEvent(event);
 }

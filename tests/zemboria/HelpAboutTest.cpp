@@ -29,9 +29,9 @@ class WatchingDialogs : public forms::ScriptedDialogs {
 };
 
 // Sends a key to whatever has the keyboard focus in `window`.
-void Press(QWidget& window, Qt::Key key) {
+void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* target = window.focusWidget() != nullptr ? window.focusWidget() : &window;
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
 }
 
 }  // namespace
@@ -319,6 +319,10 @@ TEST_F(HelpAboutTest, HelpWindowKeysAndWhatItKeepsBetweenShowings) {
             w.resize(640, 300);
             w.move(40, 50);
             ASSERT_GT(scroll->maximum(), 0) << "the shipped help text fills more than a page";
+            Press(w, Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(scroll->value(), scroll->maximum()) << "Ctrl+End";
+            Press(w, Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_EQ(scroll->value(), 0) << "Ctrl+Home";
             scroll->setValue(scroll->maximum() / 2);
             w.ui.BitBtn1->setFocus();
             Press(w, Qt::Key_Return);
