@@ -2,9 +2,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <filesystem>
-#include <system_error>
 
+#include "files/ExecutableFile.h"
 #include "forms/Application.h"
 #include "forms/QtDialogs.h"
 #include "registry/Registry.h"
@@ -24,9 +23,7 @@ void CentreOnScreen(QWidget& window) {
 // is kept from the start and is empty for a path that is not valid UTF-8 or is very long; then
 // the engine path would be a bare name, looked up in the current folder.
 QString RunningProgramFile() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? QString() : QFile::decodeName(exe.c_str());
+    return QFile::decodeName(files::ExecutableFile().c_str());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "DbError.h"
+#include "files/ExecutableFile.h"
 #include "registry/Registry.h"
 
 namespace db {
@@ -52,9 +53,7 @@ EngineLoader::EngineLoader(std::filesystem::path registryRoot, std::filesystem::
 EngineLoader::~EngineLoader() = default;
 
 std::filesystem::path EngineLoader::ExecutableFolder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : exe.parent_path();
+    return files::ExecutableFile().parent_path();
 }
 
 bool EngineLoader::TryOpen(const std::string& name, bool registerFirst) {

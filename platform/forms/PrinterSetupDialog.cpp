@@ -70,8 +70,9 @@ PrinterSetupDialog::PrinterSetupDialog(QPrinter& printer, QWidget* parent)
     layout->addWidget(buttons);
 
     fillPrinters();
-    fillPaper();
-    connect(printers_, &QComboBox::currentIndexChanged, this, [this] { fillPaper(); });
+    fillSizes();
+    fillSources();
+    connect(printers_, &QComboBox::currentIndexChanged, this, [this] { fillSizes(); });
 }
 
 // The system's printers, then a PDF file, which is what remains where none is installed.
@@ -85,8 +86,8 @@ void PrinterSetupDialog::fillPrinters() {
     printers_->setCurrentIndex(index >= 0 ? index : 0);
 }
 
-// The sizes and sources of the chosen printer, keeping the printer object's where it has them.
-void PrinterSetupDialog::fillPaper() {
+// The sizes of the chosen printer, keeping the printer object's where it has it.
+void PrinterSetupDialog::fillSizes() {
     const QString name = chosenPrinter();
     QList<QPageSize> sizes;
     if (!name.isEmpty()) sizes = QPrinterInfo::printerInfo(name).supportedPageSizes();
@@ -99,8 +100,9 @@ void PrinterSetupDialog::fillPaper() {
     for (int i = 0; i < sizes.size(); ++i)
         if (sizes[i].isEquivalentTo(current)) chosen = i;
     sizes_->setCurrentIndex(chosen);
+}
 
-    sources_->clear();
+void PrinterSetupDialog::fillSources() {
     for (const auto& [source, label] : kSources)
         sources_->addItem(QString::fromLatin1(label), int(source));
     const int source = sources_->findData(int(printer_.paperSource()));

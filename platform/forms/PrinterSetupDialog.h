@@ -15,13 +15,14 @@ class PrinterSetupDialog : public QDialog {
   public:
     PrinterSetupDialog(QPrinter& printer, QWidget* parent = nullptr);
 
-    // Writes the choices into the printer; done by accept().
-    void apply();
+    // Writes the choices into the printer, then closes.
     void accept() override;
 
   private:
     void fillPrinters();
-    void fillPaper();
+    void fillSizes();
+    void fillSources();
+    void apply();
     QString chosenPrinter() const;
 
     QPrinter& printer_;

@@ -51,6 +51,29 @@ QFont::Capitalization ToCapitalization(Capitals capitals) {
 
 }  // namespace
 
+Script ScriptOf(QTextCharFormat::VerticalAlignment alignment) {
+    switch (alignment) {
+        case QTextCharFormat::AlignSuperScript:
+            return Script::Super;
+        case QTextCharFormat::AlignSubScript:
+            return Script::Sub;
+        default:
+            return Script::Normal;
+    }
+}
+
+// Lower-case and title-case text cannot be said in RTF: it counts as written as typed.
+Capitals CapitalsOf(QFont::Capitalization capitalization) {
+    switch (capitalization) {
+        case QFont::AllUppercase:
+            return Capitals::All;
+        case QFont::SmallCaps:
+            return Capitals::Small;
+        default:
+            return Capitals::None;
+    }
+}
+
 double BaselineOffsetOf(int halfPoints, const QFont& font) {
     const double height = HeightInPoints(font);
     return height > 0 ? halfPoints / 2.0 / height * 100.0 : 0.0;

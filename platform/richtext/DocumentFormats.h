@@ -20,6 +20,10 @@ QTextCharFormat ToCharFormat(const TextFormat& format, const QFont& documentFont
 // text after a list's number lines up with them.
 QTextBlockFormat ToBlockFormat(const ParagraphFormat& format);
 
+// The run formats that a Qt format stands for, the other way from ToCharFormat.
+Script ScriptOf(QTextCharFormat::VerticalAlignment alignment);
+Capitals CapitalsOf(QFont::Capitalization capitalization);
+
 // Converts between half-points of raise (RTF's \up, \dn) and Qt's baseline offset, a percentage
 // of the height of `font`.
 double BaselineOffsetOf(int halfPoints, const QFont& font);

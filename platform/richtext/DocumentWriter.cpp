@@ -25,8 +25,7 @@ struct RunFormat {
     int color = 0;       // automatic
     Script script = Script::Normal;
     int raise = 0;  // half-points, as \up and \dn say
-    bool caps = false;
-    bool smallCaps = false;
+    Capitals capitals = Capitals::None;
     int background = 0;  // none; as \highlight says
 };
 
@@ -148,8 +147,10 @@ class Writer {
         if (current_.color != next.color) words += "\\cf" + std::to_string(next.color);
         if (current_.script != next.script) words += ScriptWord(next.script);
         if (current_.raise != next.raise) words += RaiseWords(next.raise);
-        toggle(current_.caps, next.caps, "\\caps", "\\caps0");
-        toggle(current_.smallCaps, next.smallCaps, "\\scaps", "\\scaps0");
+        toggle(current_.capitals == Capitals::All, next.capitals == Capitals::All, "\\caps",
+               "\\caps0");
+        toggle(current_.capitals == Capitals::Small, next.capitals == Capitals::Small, "\\scaps",
+               "\\scaps0");
         if (current_.background != next.background)
             words += "\\highlight" + std::to_string(next.background);
         current_ = next;
@@ -173,17 +174,6 @@ class Writer {
         return "\\up" + std::to_string(halfPoints);
     }
 
-    static Script ScriptOf(const QTextCharFormat& format) {
-        switch (format.verticalAlignment()) {
-            case QTextCharFormat::AlignSuperScript:
-                return Script::Super;
-            case QTextCharFormat::AlignSubScript:
-                return Script::Sub;
-            default:
-                return Script::Normal;
-        }
-    }
-
     RunFormat Resolve(const QTextCharFormat& format) {
         const QFont font = format.font().resolve(defaultFont_);
         RunFormat run;
@@ -197,12 +187,10 @@ class Writer {
         run.halfPoints = points > 0 ? static_cast<int>(std::lround(points * 2)) : 24;
         run.color = ColorNumber(format, QTextFormat::ForegroundBrush);
         run.background = ColorNumber(format, QTextFormat::BackgroundBrush);
-        run.script = ScriptOf(format);
+        run.script = ScriptOf(format.verticalAlignment());
         if (format.baselineOffset() != 0)
             run.raise = HalfPointsOfBaselineOffset(format.baselineOffset(), font);
-        // Lower-case and title-case text cannot be said in RTF: it is written as typed.
-        run.caps = font.capitalization() == QFont::AllUppercase;
-        run.smallCaps = font.capitalization() == QFont::SmallCaps;
+        run.capitals = CapitalsOf(font.capitalization());
         return run;
     }
 

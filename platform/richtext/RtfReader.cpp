@@ -41,13 +41,13 @@ struct Numbering {
     int oldStyle = -1;     // the paragraph's {\*\pn} group, an index into the parser's list
 };
 
-// The character format as the group holds it: indexes into the font and colour tables.
 // The size \plain restores: RTF's default of 12 points.
 constexpr int kPlainHalfPoints = 24;
 // \up and \dn in half-points: what a bare word moves text by, and the most taken.
 constexpr int kDefaultRaise = 6;
 constexpr int kMaxRaise = 3276;
 
+// The character format as the group holds it: indexes into the font and colour tables.
 struct CharState {
     bool bold = false;
     bool italic = false;
