@@ -83,8 +83,8 @@ TEST(BitmapCodec, AnImageFileIsStoredAsAPasteStoresIt) {
 
     const QByteArray bitmap = Encoded(4, 4);
     EXPECT_EQ(controls::bitmapFileOf(bitmap), bitmap) << "a bitmap is kept byte for byte";
-    for (const QByteArray& junk : {QByteArray("GIF89a junk"), png.left(20),
-                                   WithLe(bitmap, 10, bitmap.size() + 1, 4)}) {
+    for (const QByteArray& junk :
+         {QByteArray("GIF89a junk"), png.left(20), WithLe(bitmap, 10, bitmap.size() + 1, 4)}) {
         EXPECT_TRUE(controls::bitmapFileOf(junk, &decoded).isEmpty());
         EXPECT_TRUE(decoded.isNull());
     }
