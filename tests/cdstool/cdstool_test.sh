@@ -8,6 +8,8 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # A private registry: the engine registers itself there, never in the user's.
 export XDG_DATA_HOME="$WORK/xdg"
+# And Qt under the report command keeps its runtime and cache files out of the user's folders.
+export XDG_RUNTIME_DIR="$WORK" XDG_CACHE_HOME="$WORK/cache" XDG_CONFIG_HOME="$WORK/config"
 cd "$WORK" || exit 1
 
 failures=0
