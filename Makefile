@@ -33,7 +33,11 @@ $(BUILD)/build.ninja: CMakeLists.txt | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what runs: the editor, its engine and serverpath (not the tests and benchmarks).
+RUN_TARGETS := zemboria midas_dll serverpath
+
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	scripts/run-editor $(BUILD)/bin
 
 test: build
