@@ -34,10 +34,10 @@ TEST(ProgramFilesTest, SettingsAndDataBesideTheProgramUnlessInUserFolders) {
     EXPECT_EQ(files.dataFolder(), QStringLiteral("/home/u/.local/share/zemboria/"));
 }
 
-// Whether a program folder sends the settings to the user's folders, judged by an ordinary user
-// (or by root, for whom only the mark of an installed copy counts):
+// Whether a program folder sends the settings to the user's folders, judged by an ordinary user:
 // a root test run drops to the unprivileged account 65534 in a child process, as permission bits
-// do not stop root. Files "of the user" are given to whoever judges.
+// do not stop root. The cases "as root" keep root, for whom only the mark of an installed copy
+// counts. Files "of the user" are given to whoever judges.
 TEST(ProgramFilesTest, UserFoldersForAnInstalledCopyOrWhereNothingBesideTheProgramMayBeWritten) {
     struct Case {
         const char* name;
