@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Unpacks the Debian package into a temporary root and tries what it holds: every file of the
-# program folder, the links in bin, the desktop entries and icons, the dependencies; cdstool run
+# program folder, the links and the editor's launcher in bin, the manual pages, the desktop entries
+# and icons, the dependencies; lintian, which may report no error and no warning; cdstool run
 # through its link; the editor's start-up tests and the end-to-end journey on the packaged
-# programs and engine. A file missing from the package fails here.
+# programs and engine, and the installed editor started through its launcher. A file missing from
+# the package fails here.
 # usage: check_package.sh PACKAGE.deb BUILD_DIR
 set -euo pipefail
 deb=$(realpath "$1")
