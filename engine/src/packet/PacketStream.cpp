@@ -109,7 +109,13 @@ void PacketStream::Finish(store::Collection& target, IProgress* progress) {
     if (data_ == nullptr) Fail(kInvalidArgument, "the load has already ended");
     if (!Taken()) {
         // The reference reader over the complete bytes: it refuses exactly what Read refuses.
-        Read(data_, size_, target, progress);
+        // The bytes are used up either way, so the pages already read go back as it reads on.
+        size_t given = 0;
+        Read(data_, size_, target, progress, [&](size_t done) {
+            const size_t pages = RecordArena::PageFloor(done);
+            if (pages > given) RecordArena::Discard(data_ + given, pages - given);
+            given = std::max(given, pages);
+        });
         return;
     }
     loader_->AdoptBlock(data_, capacity_);
