@@ -4,6 +4,8 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "packet/Base64.h"
+#include "packet/Base64.h"
 #include "packet/Packet.h"
 #include "store/Collection.h"
 #include "store/EngineError.h"
@@ -223,6 +225,38 @@ TEST(XmlPacket, CdataSectionsAreReadWhole) {
         const auto back = Read(head + c.value + "<value>x</value></record></records></packet>\n");
         ASSERT_EQ(back->Count(), 1u) << c.value;
         EXPECT_EQ(AsString(back->Value(0, 0)), c.expected) << c.value;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Base64 of the XML form: whole groups, padding, white space anywhere, and what is refused.
+TEST(XmlPacket, Base64DecodesGroupsPaddingAndSpaces) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* bytes;
+    } cases[] = {
+        {"QUJD", true, "ABC"},
+        {"QUJDRA==", true, "ABCD"},
+        {"QUJDREU=", true, "ABCDE"},
+        {"QU JD\r\nRA ==", true, "ABCD"},
+        {" QUJD", true, "ABC"},
+        {"QUJDREVGR0g", false, ""},
+        {"QQ=A", false, ""},
+        {"QUJD=", false, ""},
+        {"QUJD@UJD", false, ""},
+        {"QQ==QUJD", false, ""},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(midas::packet::DecodeBase64(c.text, out), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.bytes) << c.text;
+        }
     }
 }
 
