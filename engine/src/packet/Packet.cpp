@@ -19,13 +19,12 @@ bool LooksLikeXml(const uint8_t* p, size_t size) {
 
 }  // namespace
 
-void Read(const void* data, size_t size, store::Collection& target, IProgress* progress,
-          const std::function<void(size_t)>& done) {
+void Read(const void* data, size_t size, store::Collection& target, IProgress* progress) {
     const auto* p = static_cast<const uint8_t*>(data);
     if (p == nullptr || size == 0) Fail(kBadPacket, "the packet is empty");
     if (size >= 4 && std::memcmp(p, kSignature, 4) == 0)
         return ReadBinary(p, size, target, progress);
-    if (LooksLikeXml(p, size)) return ReadXml(p, size, target, done);
+    if (LooksLikeXml(p, size)) return ReadXml(p, size, target);
     if (size < 4 && std::memcmp(p, kSignature, size) == 0)
         Fail(kBadPacket, "the packet ends inside the signature");
     Fail(kBadPacket, "not a data packet: neither the binary form (96 19 E0 BD) nor XML");

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 
 #include "midas/dsintf.h"
 #include "store/Collection.h"
@@ -12,10 +11,7 @@ namespace midas::packet {
 // Tells the forms apart by content: the binary signature, or XML text (after an optional byte
 // order mark and white space, a '<'). Throws EngineError(kBadPacket); `target` is then unchanged.
 // `progress`, when given, hears how many records of the binary form have been read.
-// `done(n)`, when given, hears that the first n bytes have been read and will not be looked at
-// again (so far only the XML form tells).
-void Read(const void* data, size_t size, store::Collection& target, IProgress* progress = nullptr,
-          const std::function<void(size_t)>& done = {});
+void Read(const void* data, size_t size, store::Collection& target, IProgress* progress = nullptr);
 
 void Write(const store::Collection& collection, PacketForm form, IByteSink& sink);
 

@@ -1,8 +1,7 @@
 // Reading the XML form as a stream: the parser hands over elements and text as it meets them,
 // each record is encoded into the record area as soon as it ends, and nothing of the document is
 // kept but the record being read. The record area is one block that grows in place, so a large
-// packet needs its records' size in memory and little beside them; when the caller lets go of the
-// text already read, its memory goes back as the records grow.
+// packet needs its records' size in memory and little beside them.
 #include <expat.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,7 +138,8 @@ enum class Place { Top, Packet, Fields, Field, Properties, Records, Record, Valu
 
 class StreamReader {
   public:
-    explicit StreamReader(store::Collection& target) : target_(target) {}
+    explicit StreamReader(std::shared_ptr<const order::KeyCollator> collator)
+        : collator_(std::move(collator)) {}
     ~StreamReader() {
         if (area_) RecordArena::UnmapBlock(area_, capacity_);
     }
@@ -225,13 +224,14 @@ class StreamReader {
         if (place_ == Place::Value && skipping_ == 0) text_.append(s, static_cast<size_t>(length));
     }
 
-    void Finish() {
+    void Finish(store::Collection& target) {
+        if (place_ != Place::Top) Bad("the packet ends inside <packet>");
         if (!loader_) BeginRecords();  // a packet without records
         if (area_) {
             loader_->AdoptBlock(area_, capacity_);
             area_ = nullptr;  // the collection's own now
         }
-        loader_->Finish(target_);
+        loader_->Finish(target);
     }
 
   private:
@@ -257,7 +257,7 @@ class StreamReader {
         if (schema_.fields.empty()) Bad("the packet defines no fields");
         store::CheckSchema(schema_, kBadPacket);
         codec_.emplace(schema_);
-        loader_.emplace(target_.collator(), schema_, 0);
+        loader_.emplace(collator_, schema_, 0);
         values_ = 0;
         strings_.resize(codec_->FieldCount());
         refs_.resize(codec_->FieldCount());
@@ -316,7 +316,7 @@ class StreamReader {
         capacity_ = wanted;
     }
 
-    store::Collection& target_;
+    std::shared_ptr<const order::KeyCollator> collator_;
     Place place_ = Place::Top;
     std::vector<Place> stack_;
     int skipping_ = 0;
@@ -372,53 +372,76 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
     s.Guarded([] { Bad("a document type declaration is not part of the form"); });
 }
 
-class Parser {
-  public:
-    Parser() : parser_(XML_ParserCreate("UTF-8")) {
-        if (!parser_) throw std::bad_alloc();
-    }
-    ~Parser() { XML_ParserFree(parser_); }
-    Parser(const Parser&) = delete;
-    Parser& operator=(const Parser&) = delete;
-    XML_Parser get() const { return parser_; }
-
-  private:
-    XML_Parser parser_;
-};
-
 }  // namespace
 
-void ReadXml(const uint8_t* data, size_t size, store::Collection& target,
-             const std::function<void(size_t)>& done) {
-    // A byte order mark and white space before the first element are allowed, as before any
-    // declaration.
+struct XmlStream::State {
+    explicit State(std::shared_ptr<const order::KeyCollator> collator)
+        : parser(XML_ParserCreate("UTF-8")),
+          reader(std::move(collator)),
+          session{parser, reader, {}} {
+        if (!parser) throw std::bad_alloc();
+        XML_SetUserData(parser, &session);
+        XML_SetElementHandler(parser, OnStart, OnEnd);
+        XML_SetCharacterDataHandler(parser, OnText);
+        XML_SetStartDoctypeDeclHandler(parser, OnDoctype);
+    }
+    ~State() { XML_ParserFree(parser); }
+
+    void Parse(const uint8_t* data, size_t size, bool last) {
+        // The parser takes an int's worth at a time.
+        do {
+            const size_t piece = std::min(size, kSlice);
+            const bool end = last && piece == size;
+            const XML_Status status =
+                XML_Parse(parser, reinterpret_cast<const char*>(data), static_cast<int>(piece),
+                          end ? XML_TRUE : XML_FALSE);
+            if (session.error) std::rethrow_exception(session.error);
+            if (status != XML_STATUS_OK)
+                Bad(std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+                    std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                    std::to_string(XML_GetCurrentColumnNumber(parser) + 1));
+            data += piece;
+            size -= piece;
+        } while (size > 0);
+    }
+
+    XML_Parser parser;
+    StreamReader reader;
+    Session session;
+};
+
+XmlStream::XmlStream(std::shared_ptr<const order::KeyCollator> collator)
+    : state_(std::make_unique<State>(std::move(collator))) {}
+
+XmlStream::~XmlStream() = default;
+
+void XmlStream::Feed(const uint8_t* data, size_t size) {
+    if (size > 0) state_->Parse(data, size, false);
+}
+
+void XmlStream::Finish(store::Collection& target) {
+    state_->Parse(nullptr, 0, true);
+    state_->reader.Finish(target);
+}
+
+size_t XmlStart(const uint8_t* data, size_t size) {
     size_t at = 0;
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) at = 3;
     while (at < size &&
            (data[at] == ' ' || data[at] == '\t' || data[at] == '\r' || data[at] == '\n'))
         ++at;
-    Parser parser;
-    StreamReader reader(target);
-    Session session{parser.get(), reader, nullptr};
-    XML_SetUserData(parser.get(), &session);
-    XML_SetElementHandler(parser.get(), OnStart, OnEnd);
-    XML_SetCharacterDataHandler(parser.get(), OnText);
-    XML_SetStartDoctypeDeclHandler(parser.get(), OnDoctype);
-    for (;;) {
+    return at;
+}
+
+void ReadXml(const uint8_t* data, size_t size, store::Collection& target) {
+    size_t at = XmlStart(data, size);
+    XmlStream stream(target.collator());
+    while (at < size) {
         const size_t piece = std::min(kSlice, size - at);
-        const bool last = at + piece == size;
-        const XML_Status status = XML_Parse(parser.get(), reinterpret_cast<const char*>(data + at),
-                                            static_cast<int>(piece), last ? XML_TRUE : XML_FALSE);
-        if (session.error) std::rethrow_exception(session.error);
-        if (status != XML_STATUS_OK)
-            Bad(std::string(XML_ErrorString(XML_GetErrorCode(parser.get()))) + " at line " +
-                std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
-                std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1));
+        stream.Feed(data + at, piece);
         at += piece;
-        if (done) done(at);
-        if (last) break;
     }
-    reader.Finish();
+    stream.Finish(target);
 }
 
 }  // namespace midas::packet

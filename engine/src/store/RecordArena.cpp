@@ -1,7 +1,6 @@
 #include "store/RecordArena.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <new>
 #include <utility>
@@ -83,15 +82,6 @@ void RecordArena::Prefault(uint8_t* data, size_t size) {
     (void)data;
     (void)size;
 #endif
-}
-
-void RecordArena::Discard(uint8_t* data, size_t size) {
-    if (size > 0) madvise(data, size, MADV_DONTNEED);
-}
-
-size_t RecordArena::PageFloor(size_t size) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    return size / page * page;
 }
 
 void RecordArena::UnmapBlock(uint8_t* data, size_t size) {

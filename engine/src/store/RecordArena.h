@@ -33,11 +33,6 @@ class RecordArena {
     // Asks the system to provide the pages of [data, data + size) now, in one call, instead of
     // one fault per page on first touch; `data` must be page aligned. Advice only.
     static void Prefault(uint8_t* data, size_t size);
-    // Gives the pages of [data, data + size) back to the system; they read as zeros afterwards.
-    // `data` and `size` must be whole pages of a block made by MapBlock. Advice only.
-    static void Discard(uint8_t* data, size_t size);
-    // `size` rounded down to whole pages.
-    static size_t PageFloor(size_t size);
 
     void Clear();
 
