@@ -5,7 +5,6 @@
 
 #include "Fixtures.h"
 #include "packet/Base64.h"
-#include "packet/Base64.h"
 #include "packet/Packet.h"
 #include "store/Collection.h"
 #include "store/EngineError.h"
