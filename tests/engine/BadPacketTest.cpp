@@ -163,6 +163,13 @@ TEST_F(BadPacket, BrokenXml) {
          "<?xml version=\"1.0\"?><!DOCTYPE packet [<!ENTITY a \"aaaa\">]>" + head +
              "<record><value>&a;</value><value/></record>" + tail},
         {"properties after the records", head + "</records><properties/></packet>"},
+        {"unknown elements nested 70 deep",
+         [&] {
+             std::string nested = head + "</records>";
+             for (int i = 0; i < 70; ++i) nested += "<a>";
+             for (int i = 0; i < 70; ++i) nested += "</a>";
+             return nested + "</packet>";
+         }()},
     };
     for (const auto& c : cases) ExpectRejected(c.bytes, c.why);
 }

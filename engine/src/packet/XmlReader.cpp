@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,8 @@ using store::Schema;
 // The parser reads this much at a time; the text before it may then be given back.
 constexpr size_t kSlice = size_t{4} << 20;
 constexpr size_t kFirstArea = size_t{1} << 20;
+// The form nests five deep; more room is left for elements it does not know, but not without end.
+constexpr int kMostDepth = 64;
 
 [[noreturn]] void Bad(const std::string& message) {
     Fail(kBadPacket, "XML packet: " + message);
@@ -145,6 +149,8 @@ class StreamReader {
     }
 
     void Start(const char* name, const XML_Char** list) {
+        if (++depth_ > kMostDepth)
+            Bad("elements are nested deeper than " + std::to_string(kMostDepth));
         const Attributes a(name, list);
         if (skipping_ > 0) {
             ++skipping_;
@@ -199,6 +205,7 @@ class StreamReader {
     }
 
     void End() {
+        --depth_;
         if (skipping_ > 0) {
             --skipping_;
             return;
@@ -320,6 +327,7 @@ class StreamReader {
     Place place_ = Place::Top;
     std::vector<Place> stack_;
     int skipping_ = 0;
+    int depth_ = 0;
     bool seenFields_ = false, seenProperties_ = false;
     Schema schema_;
     std::optional<store::RecordCodec> codec_;
@@ -334,6 +342,34 @@ class StreamReader {
     std::vector<std::string> strings_;
     std::vector<FieldValue> refs_;
 };
+
+// The parser's memory comes through operator new, as all of the engine's does, so that what a
+// read allocates is one account. Each block keeps its size in front, for realloc.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+void* ParserAllocate(size_t size) {
+    auto* p = static_cast<unsigned char*>(::operator new(size + kBlockHeader, std::nothrow));
+    if (!p) return nullptr;
+    std::memcpy(p, &size, sizeof size);
+    return p + kBlockHeader;
+}
+
+void ParserFree(void* block) {
+    if (block) ::operator delete(static_cast<unsigned char*>(block) - kBlockHeader);
+}
+
+void* ParserReallocate(void* block, size_t size) {
+    if (!block) return ParserAllocate(size);
+    size_t old = 0;
+    std::memcpy(&old, static_cast<unsigned char*>(block) - kBlockHeader, sizeof old);
+    void* grown = ParserAllocate(size);
+    if (!grown) return nullptr;
+    std::memcpy(grown, block, std::min(old, size));
+    ParserFree(block);
+    return grown;
+}
+
+constexpr XML_Memory_Handling_Suite kParserMemory{ParserAllocate, ParserReallocate, ParserFree};
 
 // The parser is C: nothing may be thrown through it. A failure stops it and is thrown again
 // once it has returned.
@@ -376,7 +412,7 @@ void XMLCALL OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
 
 struct XmlStream::State {
     explicit State(std::shared_ptr<const order::KeyCollator> collator)
-        : parser(XML_ParserCreate("UTF-8")),
+        : parser(XML_ParserCreate_MM("UTF-8", &kParserMemory, nullptr)),
           reader(std::move(collator)),
           session{parser, reader, {}} {
         if (!parser) throw std::bad_alloc();
