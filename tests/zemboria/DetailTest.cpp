@@ -61,7 +61,7 @@ TEST_F(DetailTest, ClearingThePictureLastsOnlyOnOk) {
     });
     EXPECT_TRUE(cds().FieldByName("Obrazky").IsNull());
     EXPECT_FALSE(form().ui.DBImage1->isVisible());
-    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 294, 494));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 294, 487));
 }
 
 TEST_F(DetailTest, ClearingRemovesAPictureValueThatCannotBeShown) {

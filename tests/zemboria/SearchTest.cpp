@@ -214,9 +214,11 @@ TEST_F(SearchTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     controls::DBGrid& grid = *form().ui.DBGrid1;
     box().setText(QStringLiteral("K120"));
     EXPECT_EQ(CurrentKey(), "k120");
-    const QRect row = grid.visualRect(grid.currentIndex());
-    const int middle = grid.viewport()->height() / 2;
-    EXPECT_LE(std::abs(row.center().y() - middle), row.height()) << row.center().y();
+    // The middle one of the rows wholly shown (of 21 the 11th: ten above it, ten below).
+    const int shown = grid.viewport()->height() / grid.rowHeight(0);
+    const int above = (shown - 1) / 2;
+    EXPECT_EQ(grid.rowAt(0), 120 - above) << shown << " rows shown";
+    EXPECT_EQ(grid.rowAt(shown * grid.rowHeight(0) - 1), 120 - above + shown - 1);
     // Near the top there are not enough records before it: the list starts at the first.
     box().setText(QStringLiteral("k002"));
     EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
