@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "forms/FileDialog.h"
 #include "forms/FileTypesByName.h"
 #include "forms/ModalResult.h"
 #include "forms/PrinterSetupDialog.h"
@@ -45,27 +46,33 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
     QFileDialog dialog(owner, request.caption, request.folder);
     dialog.setIconProvider(&types);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(request.must == FileMust::ExistingFile ? QFileDialog::ExistingFile
-                                                              : QFileDialog::AnyFile);
+    // Any name is taken, and checked below once the default extension has found its file.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.filter.isEmpty()) {
         dialog.setNameFilters(NameFilters(request.filter));
         // The filter list shows the descriptions alone, as the patterns are spelled out for case.
         dialog.setOption(QFileDialog::HideNameFilterDetails);
     }
-    QString suffix = request.defaultExt;
-    if (suffix.startsWith(u'.')) suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     // The dialog stays open until its requirement is met or the user cancels.
     while (dialog.exec() == QDialog::Accepted) {
-        const QString name = dialog.selectedFiles().value(0);
-        if (name.isEmpty()) continue;
+        const QString typed = dialog.selectedFiles().value(0);
+        if (typed.isEmpty()) continue;
+        const QString name = WithDefaultExtension(typed, request.defaultExt);
         const QFileInfo chosen(name);
-        if (request.must != FileMust::ExistingFolder || chosen.absoluteDir().exists()) return name;
-        QMessageBox::warning(&dialog, dialog.windowTitle(),
-                             QStringLiteral("The folder does not exist:\n%1")
-                                 .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+        QString refusal;
+        if (HasLineBreak(chosen.fileName()) || HasLineBreak(chosen.absolutePath()))
+            refusal = QStringLiteral("A file name with a line break cannot be used:\n%1")
+                          .arg(QString(name).replace(u'\n', u' ').replace(u'\r', u' '));
+        else if (request.must == FileMust::ExistingFile && (!chosen.exists() || chosen.isDir()))
+            refusal = QStringLiteral("%1\nFile not found.\nCheck the file name and try again.")
+                          .arg(chosen.fileName());
+        else if (request.must == FileMust::ExistingFolder && !chosen.absoluteDir().exists())
+            refusal = QStringLiteral("The folder does not exist:\n%1")
+                          .arg(QDir::toNativeSeparators(chosen.absolutePath()));
+        if (refusal.isEmpty()) return name;
+        QMessageBox::warning(&dialog, dialog.windowTitle(), refusal);
     }
     return std::nullopt;
 }

@@ -197,6 +197,75 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
     EXPECT_EQ(dialogs.SaveFileName(nullptr, asking), std::nullopt);
 }
 
+// The default extension first finds an existing file of the typed name in any letter case; a
+// name that matches none gets ".CDS". Open still insists on an existing file, and a name with a
+// line break, which the settings file cannot hold, is refused with a message.
+TEST(QtDialogs, FileDialogFindsTheExistingFileForANameWithoutExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"druhy.cds", "Velky.Cds", "nl\nx.cds"}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* typed;
+        forms::FileMust must;
+        const char* expected;  // nullptr: refused with a message, then cancelled
+        const char* refusal;   // a part of the message
+    };
+    const Case cases[] = {
+        {"druhy", forms::FileMust::ExistingFile, "druhy.cds", nullptr},
+        {"druhy", forms::FileMust::ExistingFolder, "druhy.cds", nullptr},
+        {"VELKY", forms::FileMust::ExistingFile, "Velky.Cds", nullptr},
+        {"novy", forms::FileMust::ExistingFolder, "novy.CDS", nullptr},
+        {"druhy.txt", forms::FileMust::ExistingFolder, "druhy.txt", nullptr},
+        {"novy", forms::FileMust::ExistingFile, nullptr, "File not found"},
+        {"nl\nx.cds", forms::FileMust::ExistingFile, nullptr, "line break"},
+        {"nl\nx", forms::FileMust::ExistingFolder, nullptr, "line break"},
+    };
+    forms::QtDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const forms::FileRequest request{{}, dir.path(), {}, "ClientDataSet|*.cds", ".CDS", c.must};
+        QString refusal;
+        // A box nobody expected (the dialog's own refusal) is closed, so the case fails, not hangs.
+        QTimer stray;
+        stray.setInterval(1000);
+        QObject::connect(&stray, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "unexpected " << modal->metaObject()->className();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        stray.start();
+        WhenModalShows([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(dir.filePath(QString::fromUtf8(c.typed)));
+            if (!c.expected) {
+                WhenModalShows([&](QWidget* warning) {
+                    auto* box = qobject_cast<QMessageBox*>(warning);
+                    ASSERT_NE(box, nullptr);
+                    refusal = box->text();
+                    box->accept();
+                    WhenModalShows([&](QWidget* again) {
+                        EXPECT_NE(qobject_cast<QFileDialog*>(again), nullptr);
+                        static_cast<QDialog*>(again)->reject();
+                    });
+                });
+            }
+            static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
+        });
+        const std::optional<QString> chosen = dialogs.OpenFileName(nullptr, request);
+        if (c.expected) {
+            EXPECT_EQ(chosen, dir.filePath(QString::fromUtf8(c.expected)));
+        } else {
+            EXPECT_EQ(chosen, std::nullopt);
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+        }
+    }
+}
+
 // The file dialog's list names each file's type from its name: reading a file to find its type
 // can block for ever (a file of /proc, a hung network mount).
 TEST(QtDialogs, FileTypesComeFromNamesNotContents) {
