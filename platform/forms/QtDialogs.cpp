@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -165,6 +167,40 @@ QFont ChangedFont(const QFont& stored, const QFont& shown, const QFont& current)
     return font;
 }
 
+// Qt's font dialog embedded in another: its own ways out (Enter in its lists, Esc) close the
+// outer dialog, which would otherwise stay open without the chooser.
+class EmbeddedFontDialog : public QFontDialog {
+  public:
+    EmbeddedFontDialog(const QFont& font, QDialog& outer)
+        : QFontDialog(font, &outer), outer_(outer) {}
+
+    void done(int result) override { outer_.done(result); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            outer_.accept();
+            return;
+        }
+        QFontDialog::keyPressEvent(event);
+    }
+
+  private:
+    QDialog& outer_;
+};
+
+// The font as the dialog can show it: a family this system lacks ("MS Sans Serif", "Arial") by
+// the family that really draws it, so that its own styles (bold among them) are offered.
+QFont ShownFont(const QFont& stored) {
+    const QFontInfo real(stored);
+    QFont shown = stored;
+    shown.setFamilies({real.family()});
+    // By its own name: the dialog takes a style named otherwise ("Book") for another one.
+    shown.setStyleName(real.styleName());
+    return shown;
+}
+
 }  // namespace
 
 std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice& initial) {
@@ -172,7 +208,7 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
     // colour button.
     QDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("Font"));
-    auto* fonts = new QFontDialog(initial.font, &dialog);
+    auto* fonts = new EmbeddedFontDialog(ShownFont(initial.font), dialog);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     const QFont shown = fonts->currentFont();
@@ -185,6 +221,7 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
         colorButton->setIcon(Swatch(color));
     });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* row = new QHBoxLayout;

@@ -354,6 +354,7 @@ TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
          }},
         {"only italic",
          [](QFont shown) {
+             shown.setStyleName(QString());  // the style from bold and italic
              shown.setItalic(true);
              return shown;
          },
@@ -391,6 +392,74 @@ TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
         EXPECT_EQ(chosen->font.underline(), want.underline());
         EXPECT_EQ(chosen->font.strikeOut(), want.strikeOut());
         EXPECT_EQ(chosen->color, QColor(Qt::darkGreen));
+    }
+}
+
+// Enter in the font chooser means OK and Esc Cancel, each closing the whole dialog at once.
+TEST(QtDialogs, FontDialogClosesOnceOnEnterOrEsc) {
+    const struct {
+        Qt::Key key;
+        bool confirmed;
+    } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        forms::QtDialogs dialogs;
+        bool closed = false;
+        WhenModalShows([&](QWidget* w) {
+            auto* fonts = w->findChild<QFontDialog*>();
+            ASSERT_NE(fonts, nullptr);
+            for (QListView* list : fonts->findChildren<QListView*>()) {
+                list->setFocus();
+                QTest::keyClick(list, c.key);
+                if (!w->isVisible()) break;
+            }
+            closed = !w->isVisible();
+            if (!closed) static_cast<QDialog*>(w)->reject();
+        });
+        const auto chosen =
+            dialogs.ChooseFont(nullptr, {QFont(QStringLiteral("Arial"), 10), Qt::red});
+        EXPECT_TRUE(closed) << "the window stayed open without the chooser";
+        EXPECT_EQ(chosen.has_value(), c.confirmed);
+    }
+}
+
+// The dialog shows the family that really draws a stored one, with that family's styles, and the
+// selection's bold, italic, underline and strike-out; confirmed unchanged, the stored font stays.
+TEST(QtDialogs, FontDialogShowsTheRealFamilyWithItsStyles) {
+    for (const char* family : {"Arial", "MS Sans Serif"}) {
+        for (const bool styled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << family << (styled ? " styled" : ""));
+            QFont stored(QString::fromUtf8(family), 10);
+            stored.setBold(styled);
+            stored.setItalic(styled);
+            stored.setUnderline(styled);
+            stored.setStrikeOut(styled);
+            forms::QtDialogs dialogs;
+            WhenModalShows([&](QWidget* w) {
+                auto* fonts = w->findChild<QFontDialog*>();
+                ASSERT_NE(fonts, nullptr);
+                const QFont shown = fonts->currentFont();
+                EXPECT_EQ(shown.family(), QFontInfo(stored).family());
+                EXPECT_EQ(shown.bold(), styled);
+                EXPECT_EQ(shown.italic(), styled);
+                EXPECT_EQ(shown.underline(), styled);
+                EXPECT_EQ(shown.strikeOut(), styled);
+                QStringList styles;
+                for (QListView* list : fonts->findChildren<QListView*>())
+                    for (int r = 0; r < list->model()->rowCount(); ++r)
+                        styles << list->model()->index(r, 0).data().toString();
+                EXPECT_TRUE(styles.contains(QStringLiteral("Bold")))
+                    << styles.join(u',').toStdString();
+                w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+            const auto chosen = dialogs.ChooseFont(nullptr, {stored, Qt::black});
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_EQ(chosen->font.family(), stored.family());
+            EXPECT_EQ(chosen->font.bold(), styled);
+            EXPECT_EQ(chosen->font.italic(), styled);
+            EXPECT_EQ(chosen->font.underline(), styled);
+            EXPECT_EQ(chosen->font.strikeOut(), styled);
+        }
     }
 }
 
