@@ -507,3 +507,31 @@ TEST_F(SearchTest, FastSearchEndsWhereTheWalkEnds) {
         EXPECT_EQ(fast, walked);
     }
 }
+
+// A hit on the last line of a long description shows whole, clear of the banner below; a
+// selection over two lines shows both where they fit.
+TEST_F(SearchTest, AHitOnTheLastLineOfALongDescriptionIsWhollyVisible) {
+    QString text;
+    for (int i = 0; i < 80; ++i) text += QStringLiteral("řádek %1\n").arg(i);
+    AddText(QStringLiteral("dlouhy"), text + QStringLiteral("konec posledni"), true);
+    const auto wholly = [&] {
+        QTextCursor first(view().document());
+        first.setPosition(view().selectionStart());
+        EXPECT_GE(view().cursorRect(first).top(), 0);
+        const QRect end = view().cursorRect();
+        EXPECT_LE(end.bottom(), view().viewport()->rect().bottom());
+        const int bottom = view().viewport()->mapTo(form().ui.ClientArea, end.bottomLeft()).y();
+        EXPECT_LT(bottom, form().ui.Image1->geometry().top()) << "under the banner";
+    };
+    FindNext(QStringLiteral("posledni"));
+    ASSERT_EQ(Selected(), QStringLiteral("posledni"));
+    wholly();
+
+    // A selection whose end is in view and whose start lies just above it.
+    QTextCursor above = view().cursorForPosition({0, 0});
+    above.movePosition(QTextCursor::PreviousBlock);
+    const int to = view().cursorForPosition({0, view().viewport()->height() / 2}).position();
+    ASSERT_LT(view().cursorRect(above).top(), 0);
+    view().setSelection(above.position(), to - above.position());
+    wholly();
+}
