@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -395,31 +396,34 @@ TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
     }
 }
 
-// Enter in the font chooser means OK and Esc Cancel, each closing the whole dialog at once.
+// Enter in the font chooser (its lists or its boxes) means OK and Esc Cancel, each closing the
+// whole dialog at once.
 TEST(QtDialogs, FontDialogClosesOnceOnEnterOrEsc) {
     const struct {
         Qt::Key key;
         bool confirmed;
     } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key);
-        forms::QtDialogs dialogs;
-        bool closed = false;
-        WhenModalShows([&](QWidget* w) {
-            auto* fonts = w->findChild<QFontDialog*>();
-            ASSERT_NE(fonts, nullptr);
-            for (QListView* list : fonts->findChildren<QListView*>()) {
-                list->setFocus();
-                QTest::keyClick(list, c.key);
-                if (!w->isVisible()) break;
-            }
-            closed = !w->isVisible();
-            if (!closed) static_cast<QDialog*>(w)->reject();
-        });
-        const auto chosen =
-            dialogs.ChooseFont(nullptr, {QFont(QStringLiteral("Arial"), 10), Qt::red});
-        EXPECT_TRUE(closed) << "the window stayed open without the chooser";
-        EXPECT_EQ(chosen.has_value(), c.confirmed);
+        for (const bool inList : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.key << (inList ? " in a list" : " in a box"));
+            forms::QtDialogs dialogs;
+            bool closed = false;
+            WhenModalShows([&](QWidget* w) {
+                auto* fonts = w->findChild<QFontDialog*>();
+                ASSERT_NE(fonts, nullptr);
+                QWidget* target = inList ? static_cast<QWidget*>(fonts->findChild<QListView*>())
+                                         : fonts->findChild<QLineEdit*>();
+                ASSERT_NE(target, nullptr);
+                target->setFocus();
+                QTest::keyClick(target, c.key);
+                closed = !w->isVisible();
+                if (!closed) static_cast<QDialog*>(w)->reject();
+            });
+            const auto chosen =
+                dialogs.ChooseFont(nullptr, {QFont(QStringLiteral("Arial"), 10), Qt::red});
+            EXPECT_TRUE(closed) << "the window stayed open without the chooser";
+            EXPECT_EQ(chosen.has_value(), c.confirmed);
+        }
     }
 }
 
