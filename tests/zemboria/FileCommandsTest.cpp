@@ -378,6 +378,9 @@ TEST_F(FileCommandsTest, ANameWithALineBreakDoesNotBlockTheSaveOnClose) {
 TEST_F(FileCommandsTest, APathThatIsNotUtf8IsKeptByteForByte) {
     const std::string bytes = folder().toStdString() + "d\xE1ta/";
     ASSERT_TRUE(std::filesystem::create_directory(bytes));
+    // The temporary folder's own clean-up goes by Qt's names, which cannot name this one.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &bytes, [](const std::string* name) { std::filesystem::remove_all(*name); });
     WriteCollection(folder() + "Zemboria.cds", {"prvy", "druhy"});
     std::filesystem::rename((folder() + "Zemboria.cds").toStdString(), bytes + "Zemboria.cds");
     WriteFile(settingsFile(), QByteArray::fromStdString("[Data]\nPath=" + bytes + "\n"));
