@@ -20,4 +20,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # CPack calls ldconfig from the maintainer scripts for any shared object under /usr/lib, here the
 # private engine in the program folder, which no ldconfig run concerns; the package goes without.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/WithoutLdconfig.cmake)
+# A metric-compatible Arial, so descriptions and reports keep their sizes on every machine.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 include(CPack)

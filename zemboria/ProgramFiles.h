@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <string_view>
 
 namespace zemboria {
 
@@ -11,6 +13,12 @@ QString FolderPart(const QString& fileName);
 // The settings file of a program file: the extension of the file name (not of a folder)
 // replaced by ".INI", or ".INI" appended when the name has none.
 QString SettingsFileFor(const QString& programFile);
+
+// File names as the system keeps them: bytes, mostly but not always UTF-8 (a folder named in
+// another code page). A byte that is not part of UTF-8 stands in the text as the lone surrogate
+// U+DC00 + byte, and goes back to that byte, so every name survives the round trip exactly.
+QString NameFromBytes(std::string_view bytes);
+std::string NameToBytes(const QString& name);
 
 // Where the program runs from. The real program takes it from the running executable; tests
 // give a program file in a temporary folder.

@@ -160,8 +160,11 @@ void TForm1::ReadSettings() {
     profile::ProfileFile ini(Local(files_.settingsFile()));
     move(x(), ini.ReadInteger("Form", "Top", kDefaultTop));
     move(ini.ReadInteger("Form", "Left", kDefaultLeft), y());
-    DataPath = FromLocal(ini.ReadString("Data", "Path", Local(files_.dataFolder())));
-    DataFile = FromLocal(ini.ReadString("Data", "File", Local(kDefaultFile)));
+    // The names' bytes are kept exactly, whatever their encoding.
+    DataPath = zemboria::NameFromBytes(
+        ini.ReadString("Data", "Path", zemboria::NameToBytes(files_.dataFolder())));
+    DataFile = zemboria::NameFromBytes(
+        ini.ReadString("Data", "File", zemboria::NameToBytes(kDefaultFile)));
     // The default database folder of an installed copy exists before anything is saved there.
     if (files_.inUserFolders) QDir().mkpath(files_.userDataFolder);
     // Ours alone: read here, never written back.
@@ -173,8 +176,14 @@ void TForm1::FormClose() {
     profile::ProfileFile ini(Local(files_.settingsFile()));
     ini.WriteInteger("Form", "Top", y());
     ini.WriteInteger("Form", "Left", x());
-    ini.WriteString("Data", "Path", Local(DataPath));
-    ini.WriteString("Data", "File", Local(DataFile));
+    // A name the settings file cannot hold (a line break) is not remembered, and does not keep
+    // the collection from being saved.
+    const std::string path = zemboria::NameToBytes(DataPath);
+    const std::string file = zemboria::NameToBytes(DataFile);
+    if (profile::ProfileFile::CanHoldValue(path) && profile::ProfileFile::CanHoldValue(file)) {
+        ini.WriteString("Data", "Path", path);
+        ini.WriteString("Data", "File", file);
+    }
     SaveCollection(DataPath + DataFile);
 }
 
@@ -291,7 +300,7 @@ void TForm1::Ulozako1Click() {
 
 void TForm1::LoadCollection(const QString& fileName) {
     progress_->Run(dmZB_->cdsZB, false, forms::NameOf(fileName),
-                   [&] { dmZB_->cdsZB.LoadFromFile(fileName.toStdString()); });
+                   [&] { dmZB_->cdsZB.LoadFromFile(zemboria::NameToBytes(fileName)); });
 }
 
 void TForm1::SaveCollection(const QString& fileName) {

@@ -176,6 +176,8 @@ void DBImage::paintEvent(QPaintEvent* event) {
         option.initFrom(this);
         option.rect = area;
         option.backgroundColor = palette().color(QPalette::Window);
+        // Styles that hide focus frames until the keyboard is used would hide it after a click.
+        option.state |= QStyle::State_KeyboardFocusChange;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

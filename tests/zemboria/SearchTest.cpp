@@ -216,9 +216,11 @@ TEST_F(SearchTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     controls::DBGrid& grid = *form().ui.DBGrid1;
     box().setText(QStringLiteral("K120"));
     EXPECT_EQ(CurrentKey(), "k120");
-    const QRect row = grid.visualRect(grid.currentIndex());
-    const int middle = grid.viewport()->height() / 2;
-    EXPECT_LE(std::abs(row.center().y() - middle), row.height()) << row.center().y();
+    // The middle one of the rows wholly shown (of 21 the 11th: ten above it, ten below).
+    const int shown = grid.viewport()->height() / grid.rowHeight(0);
+    const int above = (shown - 1) / 2;
+    EXPECT_EQ(grid.rowAt(0), 120 - above) << shown << " rows shown";
+    EXPECT_EQ(grid.rowAt(shown * grid.rowHeight(0) - 1), 120 - above + shown - 1);
     // Near the top there are not enough records before it: the list starts at the first.
     box().setText(QStringLiteral("k002"));
     EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
@@ -593,4 +595,32 @@ TEST_F(SearchTest, ScanFindsTheFirstHitThatAFullReadFinds) {
             EXPECT_EQ(stopped.position, expected);
         }
     }
+}
+
+// A hit on the last line of a long description shows whole, clear of the banner below; a
+// selection over two lines shows both where they fit.
+TEST_F(SearchTest, AHitOnTheLastLineOfALongDescriptionIsWhollyVisible) {
+    QString text;
+    for (int i = 0; i < 80; ++i) text += QStringLiteral("řádek %1\n").arg(i);
+    AddText(QStringLiteral("dlouhy"), text + QStringLiteral("konec posledni"), true);
+    const auto wholly = [&] {
+        QTextCursor first(view().document());
+        first.setPosition(view().selectionStart());
+        EXPECT_GE(view().cursorRect(first).top(), 0);
+        const QRect end = view().cursorRect();
+        EXPECT_LE(end.bottom(), view().viewport()->rect().bottom());
+        const int bottom = view().viewport()->mapTo(form().ui.ClientArea, end.bottomLeft()).y();
+        EXPECT_LT(bottom, form().ui.Image1->geometry().top()) << "under the banner";
+    };
+    FindNext(QStringLiteral("posledni"));
+    ASSERT_EQ(Selected(), QStringLiteral("posledni"));
+    wholly();
+
+    // A selection whose end is in view and whose start lies just above it.
+    QTextCursor above = view().cursorForPosition({0, 0});
+    above.movePosition(QTextCursor::PreviousBlock);
+    const int to = view().cursorForPosition({0, view().viewport()->height() / 2}).position();
+    ASSERT_LT(view().cursorRect(above).top(), 0);
+    view().setSelection(above.position(), to - above.position());
+    wholly();
 }

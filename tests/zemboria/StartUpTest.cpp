@@ -85,7 +85,7 @@ TEST_F(EditorTest, ControlsMenuAndTabOrderAsDesigned) {
         {ui.BtnZmen, {304, 32, 73, 25}, "Změň", "Umožní změnit údaje k aktuálnímu klíči"},
         {ui.BtnZmaz, {384, 32, 73, 25}, "Smaž", "Smaže všechno k aktuálnímu klíči"},
         {ui.BtnVyprazdniDB, {464, 32, 73, 25}, "Vyprázdni", "Smaže celou databázi"},
-        {ui.DBGrid1, {0, 64, 249, 494}, nullptr, ""},
+        {ui.DBGrid1, {0, 64, 249, 487}, nullptr, ""},
         {ui.DBImage1, {248, 64, 294, 153}, nullptr, ""},
     };
     for (const Control& c : controls) {
