@@ -30,9 +30,10 @@ void WritePdf(const Report& report, const PagePlan& plan, const QString& fileNam
                              QPageSize::Millimeter);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
+        TextCache texts;
         for (size_t i = 0; i < plan.pages.size(); ++i) {
             if (i > 0) writer.newPage();
-            PaintPage(report, plan, static_cast<int>(i), painter, kPdfDpi / kMmPerInch);
+            PaintPage(report, plan, static_cast<int>(i), painter, kPdfDpi / kMmPerInch, &texts);
         }
         painter.end();
     }

@@ -50,7 +50,7 @@ class PageView : public QWidget {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        PaintPage(report_, plan_, index_, painter, pxPerMm_);
+        PaintPage(report_, plan_, index_, painter, pxPerMm_, &texts_);
         ++painted;
     }
 
@@ -59,6 +59,7 @@ class PageView : public QWidget {
     const PagePlan& plan_;
     int index_ = -1;
     double pxPerMm_ = 1;
+    TextCache texts_;
 };
 
 PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dialogs,
@@ -223,9 +224,10 @@ void PrintPlan(const Report& report, const PagePlan& plan, QPrinter& printer) {
     if (!painter.begin(&printer))
         throw std::runtime_error("Cannot print on " + printer.printerName().toStdString());
     const double pxPerMm = printer.resolution() / kMmPerInch;
+    TextCache texts;
     for (size_t i = 0; i < plan.pages.size(); ++i) {
         if (i > 0 && !printer.newPage()) throw std::runtime_error("Printing failed");
-        PaintPage(report, plan, static_cast<int>(i), painter, pxPerMm);
+        PaintPage(report, plan, static_cast<int>(i), painter, pxPerMm, &texts);
     }
     if (!painter.end()) throw std::runtime_error("Printing failed");
 }

@@ -1,6 +1,7 @@
 // PDFs of the three layouts through the paint pass, read back with pdftotext and pdfinfo.
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -257,6 +258,23 @@ TEST_F(PdfTest, IndentsSpacingAndTabStopsPrintAtTheirTrueLengths) {
     const double line = inch->top - base->top;
     EXPECT_NEAR(middle->top - before->top, line + 720 * kMmPerTwip, 0.3);
     EXPECT_NEAR(after->top - middle->top, line + 1440 * kMmPerTwip, 0.3);
+}
+
+// A description of thousands of paragraphs over many pages is laid out once for all of them,
+// so writing a page costs what stands on it, not the whole text again.
+TEST_F(PdfTest, EveryPageOfALongDescriptionUsesOneLayoutOfIt) {
+    Add("Alfa", QStringList(3000, QString()).join(u'\n') + QStringLiteral("konec"));
+    Add("Beta", QStringLiteral("druhý"));
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    ASSERT_GT(plan.pages.size(), 40u);
+    QImage page(210, 297, QImage::Format_RGB32);
+    report::TextCache texts;
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        QPainter painter(&page);
+        report::PaintPage(layout.QuickRep1, plan, static_cast<int>(i), painter, 1.0, &texts);
+    }
+    EXPECT_EQ(texts.Built(), 2);
 }
 
 TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {
