@@ -146,6 +146,8 @@ class PagePaint {
                              naturalMm.height());
         painter_.save();
         painter_.setClipRect(Px(boxMm), Qt::IntersectClip);
+        // A PDF would otherwise hold the bitmap as JPEG, which blurs its sharp edges.
+        painter_.setRenderHint(QPainter::LosslessImageRendering);
         painter_.drawImage(Px(imageMm), image);
         painter_.restore();
     }

@@ -1,4 +1,5 @@
 // PDFs of the three layouts through the paint pass, read back with pdftotext and pdfinfo.
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
+#include "db/PictureValue.h"
 #include "report/LayoutPass.h"
 #include "report/PagePainter.h"
 #include "report/PdfOutput.h"
@@ -417,6 +419,35 @@ TEST_F(PdfTest, PicturesAreCentredInTheirBoxAtNaturalSizeAndCut) {
         EXPECT_NEAR(areas[i].width(), std::min(boxWidth, sizes[i].first * mmPerPixel), tolerance);
         EXPECT_NEAR(areas[i].height(), sizes[i].second * mmPerPixel, tolerance);
     }
+}
+
+// A picture goes into the PDF pixel for pixel: a sharp bitmap of many colours comes back out of
+// the file unchanged.
+TEST_F(PdfTest, PicturesAreWrittenLosslessly) {
+    QImage bitmap(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            bitmap.setPixel(
+                x, y,
+                qRgb((x * 37 + y * 11) % 256, (x ^ y) * 5 % 256, (x / 3 + y / 2) % 2 ? 255 : 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bitmap.save(&buffer, "BMP");
+    cdsZB->Append();
+    cdsZB->FieldByName("Kluce").SetAsString("obraz");
+    cdsZB->FieldByName("Obrazky").SetBytes(db::MakePictureValue(bytes.toStdString()));
+    cdsZB->Post();
+    PicturesReportLayout layout(*cdsZB);
+    const QString pdf = Write(layout.QuickRep1);
+    RunTool(QStringLiteral("pdfimages"),
+            {QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("image"))});
+    const QImage back(dir.filePath(QStringLiteral("image-000.png")));
+    ASSERT_EQ(back.size(), bitmap.size());
+    int changed = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) changed += back.pixel(x, y) != bitmap.pixel(x, y);
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(PdfTest, AnUnwritableTargetFailsAndLeavesNoFile) {
