@@ -63,16 +63,16 @@ RichTextLayout::~RichTextLayout() = default;
 
 void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, double widthMm) {
     QTextDocument& doc = *document_;
+    if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
+        doc.documentLayout()->setPaintDevice(&MeasuringDevice());
     doc.setDocumentMargin(0);
     if (doc.defaultFont() != baseFont) doc.setDefaultFont(baseFont);
     doc.setUndoRedoEnabled(false);
     doc.setUseDesignMetrics(true);
+    doc.setTextWidth(widthMm * kDotsPerMm);
+    // Laid out once as it is read; the few paragraphs with indents again once these are scaled.
     richtext::ReadDescription(doc, bytes);
     ScaleIndents(doc);
-    // A fresh document gets its layout only here, once the text and its formats are in.
-    if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
-        doc.documentLayout()->setPaintDevice(&MeasuringDevice());
-    doc.setTextWidth(widthMm * kDotsPerMm);
     heightMm_ = doc.size().height() / kDotsPerMm;
 
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
