@@ -75,9 +75,12 @@ TextMeasure MeasureAhead::Take(int64_t record) {
         jobs_.pop_front();
         ++first_;
     }
+    const bool failed = jobs_.front().failed;
     TextMeasure measure = std::move(jobs_.front().measure);
     jobs_.pop_front();
     ++first_;
+    lock.unlock();
+    if (failed) return MeasureNow(store_.ValueAt(record, field_));
     return measure;
 }
 
@@ -89,9 +92,16 @@ void MeasureAhead::Work() {
         Job& job = jobs_[static_cast<size_t>(next_ - first_)];
         ++next_;
         lock.unlock();
-        TextMeasure measure = MeasureNow(job.bytes);
+        TextMeasure measure;
+        bool failed = false;
+        try {
+            measure = MeasureNow(job.bytes);
+        } catch (...) {
+            failed = true;
+        }
         lock.lock();
         job.measure = std::move(measure);
+        job.failed = failed;
         job.bytes = std::string();
         job.done = true;
         lock.unlock();

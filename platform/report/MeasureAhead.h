@@ -46,6 +46,7 @@ class MeasureAhead {
         std::string bytes;
         TextMeasure measure;
         bool done = false;
+        bool failed = false;  // measured again on the calling thread, where the error belongs
     };
 
     TextMeasure MeasureNow(const std::string& bytes) const;
