@@ -81,8 +81,9 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
         const double layoutTop = layout->position().y();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            lines_.push_back({layoutTop + line.y(), layout, i});
-            lineBottomsMm_.push_back((layoutTop + line.y() + line.height()) / kDotsPerMm);
+            const double top = layoutTop + line.y(), bottom = top + line.height();
+            lines_.push_back({top, bottom, layout, i});
+            lineBottomsMm_.push_back(bottom / kDotsPerMm);
         }
     }
     std::sort(lineBottomsMm_.begin(), lineBottomsMm_.end());
@@ -112,6 +113,8 @@ void RichTextLayout::Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, 
     constexpr double kSlack = 0.5;
     auto line = std::lower_bound(lines_.begin(), lines_.end(), from - kSlack,
                                  [](const Line& l, double y) { return l.topDots < y; });
+    // Splits lie at line bottoms, except inside a line taller than a page.
+    if (line != lines_.begin() && std::prev(line)->bottomDots > from + kSlack) --line;
     for (; line != lines_.end() && line->topDots < to - kSlack; ++line)
         line->layout->lineAt(line->index).draw(&painter, line->layout->position());
     painter.restore();

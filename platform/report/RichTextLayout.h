@@ -37,13 +37,15 @@ class RichTextLayout {
     // Draws the part [fromMm, toMm) of the text with its top at `topLeftPx` (device pixels of
     // `painter`, `pxPerMm` pixels a millimetre), over `background`: the lines whose tops lie in
     // that part, so that a text split across pages has each line on one page only (a clipped
-    // line would still stand in a PDF's text). The work is in the lines drawn, not in the text.
+    // line would still stand in a PDF's text), and a line taller than a page, cut, on each page it
+    // reaches. The work is in the lines drawn, not in the text.
     void Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, double fromMm, double toMm,
               double boxWidthMm, const QColor& background) const;
 
   private:
     struct Line {
         double topDots;
+        double bottomDots;
         const QTextLayout* layout;
         int index;
     };
