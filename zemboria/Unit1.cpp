@@ -14,6 +14,7 @@
 #include "Anchors.h"
 #include "Contact.h"
 #include "FileProgress.h"
+#include "ReportDocument.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -375,22 +376,24 @@ void TForm1::SetReports(TQRFrm1& qrFrm1, TQRFrm2& qrFrm2, TQRFrm3& qrFrm3) {
     qrFrm3_ = &qrFrm3;
 }
 
-void TForm1::PreviewReport(report::Report& report) {
-    report::Preview(report, this, dialogs_, *printer_);
+void TForm1::PreviewReport(report::Report& report, const QString& name) {
+    report::Preview(report, this, dialogs_, *printer_,
+                    zemboria::ReportDocument(name, DataPath + DataFile));
 }
 
 void TForm1::TlacLenKluce() {
     qrFrm2_->QuickRep1.title = QStringLiteral("Seznam klíčů databáze ") + DataFile;
-    PreviewReport(qrFrm2_->QuickRep1);
+    PreviewReport(qrFrm2_->QuickRep1, qrFrm2_->QuickRep1.title);
 }
 
 void TForm1::TlacBezObr() {
     qrFrm3_->QuickRep1.title = QStringLiteral("Databáze ") + DataFile;
-    PreviewReport(qrFrm3_->QuickRep1);
+    PreviewReport(qrFrm3_->QuickRep1, qrFrm3_->QuickRep1.title);
 }
 
+// The layout has no title; its preview and PDF are named as the others are.
 void TForm1::TlacAjObr() {
-    PreviewReport(qrFrm1_->QuickRep1);
+    PreviewReport(qrFrm1_->QuickRep1, QStringLiteral("Databáze s obrázky ") + DataFile);
 }
 
 // The choice made here is the printer the reports print on (they keep their own paper).

@@ -196,6 +196,11 @@ if [ "$REPORTS" = reports ]; then
     expect 1 report rep.cds keys "$WORK/rep.cds"
     contains "$err" "is the collection itself" "report onto its collection"
     cmp -s rep.cds rep-before.cds || fail "a report replaced its collection"
+    # Nor any other collection, whatever its name.
+    cp rep.cds other.pdf
+    expect 1 report none.cds keys other.pdf
+    contains "$err" "holds a collection" "report onto another collection"
+    cmp -s other.pdf rep.cds || fail "a report replaced another collection"
     # Only pictures the editor can show: not a bitmap's "BM" alone, nor a header whose pixels are
     # not there.
     printf 'BM' >bm-only.bmp
