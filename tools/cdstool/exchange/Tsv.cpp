@@ -1,0 +1,86 @@
+#include "Tsv.h"
+
+#include <vector>
+
+namespace exchange {
+
+std::string UnescapeTsvField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c != '\\' || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        const char next = field[i + 1];
+        if (next == 'n' || next == 't' || next == '\\') {
+            out += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string EscapeTsvField(std::string_view field) {
+    std::string out;
+    out.reserve(field.size());
+    for (const char c : field) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+void WriteTsvRow(std::ostream& out, std::string_view key, std::string_view text,
+                 std::string_view picture) {
+    out << EscapeTsvField(key) << '\t' << EscapeTsvField(text);
+    if (!picture.empty()) out << '\t' << EscapeTsvField(picture);
+    out << '\n';
+}
+
+bool TsvReader::Next(Item& item) {
+    bool tooLong = false;
+    for (;;) {
+        if (!input_.ReadLine(line_, tooLong)) return false;
+        ++lineNumber_;
+        if (tooLong || !line_.empty()) break;
+    }
+    item = Item{};
+    item.where = "line " + std::to_string(lineNumber_);
+    if (tooLong) {
+        item.problem = "the line is longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB";
+        return true;
+    }
+    if (!IsUtf8(line_)) {
+        item.problem = "the line is not UTF-8";
+        return true;
+    }
+    std::vector<std::string_view> fields;
+    std::string_view rest = line_;
+    for (;;) {
+        const std::size_t tab = rest.find('\t');
+        fields.push_back(rest.substr(0, tab));
+        if (tab == std::string_view::npos) break;
+        rest.remove_prefix(tab + 1);
+    }
+    if (fields.size() < 2 || fields.size() > 3) {
+        item.problem = "the line has " + std::to_string(fields.size()) +
+                       " field(s); it needs a key, a description and optionally a picture";
+        return true;
+    }
+    item.key = UnescapeTsvField(fields[0]);
+    item.text = UnescapeTsvField(fields[1]);
+    if (fields.size() == 3) item.picture = UnescapeTsvField(fields[2]);
+    return true;
+}
+
+}  // namespace exchange
