@@ -2,7 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <thread>
+#include <vector>
 
 #include "Csv.h"
 #include "Description.h"
@@ -107,6 +111,23 @@ std::optional<std::string> KeyProblem(const std::string& key, uint32_t width, st
     return std::nullopt;
 }
 
+// Turns the descriptions of a batch into RTF on every core: the conversion costs more than the
+// rest of an import together, and each description is converted on its own.
+void ConvertDescriptions(const std::vector<exchange::Item>& items, std::size_t count,
+                         std::vector<std::string>& stored) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < count;)
+            if (items[i].problem.empty())
+                stored[i] = exchange::StoredDescription(items[i].text, items[i].kind);
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads && t < count; ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+}
+
 std::unique_ptr<db::ClientDataSet> OpenCollection(db::EngineLoader& engine,
                                                   const std::string& file) {
     std::error_code ec;
@@ -143,67 +164,75 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out,
     try {
         std::ifstream stream;
         const auto items = OpenSource(*format, source, stream);
-        exchange::Item item;
+        constexpr std::size_t kBatch = 1024;
+        std::vector<exchange::Item> batch(kBatch);
+        std::vector<std::string> descriptions(kBatch);
         std::string key;
+        std::size_t at = 0;
         const auto skip = [&](const std::string& why) {
-            err << "cdstool: " << item.where << ": skipped: " << why << "\n";
+            err << "cdstool: " << batch[at].where << ": skipped: " << why << "\n";
             ++skipped;
         };
-        while (items->Next(item)) {
-            if (!item.problem.empty()) {
-                skip(item.problem);
-                continue;
-            }
-            if (const auto problem = KeyProblem(item.key, width, key)) {
-                skip(*problem);
-                continue;
-            }
-            std::string picture;
-            if (!item.picture.empty()) {
-                const fs::path file = folder / item.picture;
-                std::string bytes;
+        for (bool more = true; more;) {
+            std::size_t count = 0;
+            while (count < kBatch && (more = items->Next(batch[count]))) ++count;
+            ConvertDescriptions(batch, count, descriptions);
+            for (at = 0; at < count; ++at) {
+                const exchange::Item& item = batch[at];
+                if (!item.problem.empty()) {
+                    skip(item.problem);
+                    continue;
+                }
+                if (const auto problem = KeyProblem(item.key, width, key)) {
+                    skip(*problem);
+                    continue;
+                }
+                std::string picture;
+                if (!item.picture.empty()) {
+                    const fs::path file = folder / item.picture;
+                    std::string bytes;
+                    try {
+                        bytes = ReadWhole(file, kMaxPicture);
+                    } catch (const SourceError& e) {
+                        skip(std::string("the picture ") + e.what());
+                        continue;
+                    }
+                    picture = exchange::StoredPicture(bytes);
+                    if (picture.empty()) {
+                        skip("the picture " + item.picture + " is not an image that can be read");
+                        continue;
+                    }
+                }
+                const bool exists = store->Locate(kKey, key, {});
+                if (exists && !request.replace) {
+                    skip("the key '" + item.key + "' is already in the collection");
+                    continue;
+                }
+                if (exists) {
+                    store->Edit();
+                } else {
+                    store->Append();
+                    store->FieldByName(kKey).SetAsString(key);
+                }
+                db::Field& descriptionField = store->FieldByName(kDescription);
+                if (descriptions[at].empty())
+                    descriptionField.Clear();
+                else
+                    descriptionField.SetBytes(descriptions[at]);
+                db::Field& pictureField = store->FieldByName(kPicture);
+                if (picture.empty())
+                    pictureField.Clear();
+                else
+                    pictureField.SetBytes(picture);
                 try {
-                    bytes = ReadWhole(file, kMaxPicture);
-                } catch (const SourceError& e) {
-                    skip(std::string("the picture ") + e.what());
+                    store->Post();
+                } catch (const db::DbError& e) {
+                    store->Cancel();
+                    skip(e.what());
                     continue;
                 }
-                picture = exchange::StoredPicture(bytes);
-                if (picture.empty()) {
-                    skip("the picture " + item.picture + " is not an image that can be read");
-                    continue;
-                }
+                ++(exists ? replaced : added);
             }
-            const bool exists = store->Locate(kKey, key, {});
-            if (exists && !request.replace) {
-                skip("the key '" + item.key + "' is already in the collection");
-                continue;
-            }
-            const std::string description = exchange::StoredDescription(item.text, item.kind);
-            if (exists) {
-                store->Edit();
-            } else {
-                store->Append();
-                store->FieldByName(kKey).SetAsString(key);
-            }
-            db::Field& descriptionField = store->FieldByName(kDescription);
-            if (description.empty())
-                descriptionField.Clear();
-            else
-                descriptionField.SetBytes(description);
-            db::Field& pictureField = store->FieldByName(kPicture);
-            if (picture.empty())
-                pictureField.Clear();
-            else
-                pictureField.SetBytes(picture);
-            try {
-                store->Post();
-            } catch (const db::DbError& e) {
-                store->Cancel();
-                skip(e.what());
-                continue;
-            }
-            ++(exists ? replaced : added);
         }
     } catch (const SourceError& e) {
         err << "cdstool: " << request.target << ": " << e.what() << "; nothing imported\n";
