@@ -113,13 +113,19 @@ std::optional<std::string> KeyProblem(const std::string& key, uint32_t width, st
 
 // Turns the descriptions of a batch into RTF on every core: the conversion costs more than the
 // rest of an import together, and each description is converted on its own.
-void ConvertDescriptions(const std::vector<exchange::Item>& items, std::size_t count,
+// A description that cannot be taken leaves its item's problem set.
+void ConvertDescriptions(std::vector<exchange::Item>& items, std::size_t count,
                          std::vector<std::string>& stored) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < count;)
-            if (items[i].problem.empty())
+        for (std::size_t i; (i = next++) < count;) {
+            if (!items[i].problem.empty()) continue;
+            try {
                 stored[i] = exchange::StoredDescription(items[i].text, items[i].kind);
+            } catch (const exchange::DescriptionError& e) {
+                items[i].problem = e.what();
+            }
+        }
     };
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<std::thread> workers;
