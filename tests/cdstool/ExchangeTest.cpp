@@ -1,9 +1,9 @@
 // The import readers and the export writers on bytes: the edges of each format.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QGuiApplication>
 #include <sstream>
-#include <zlib.h>
 
 #include "Csv.h"
 #include "Description.h"
@@ -47,8 +47,8 @@ std::vector<Item> Csv(const std::string& bytes) {
 }
 
 TEST(Tsv, FieldsEscapesAndLineProblems) {
-    const auto items = Tsv(
-        "a\tone\\ntwo\\tx\\\\y\\q\r\n\nb\ttext\tpic.png\nonly a key\n\xff\tbad\nc\td\te\tf\n");
+    const auto items =
+        Tsv("a\tone\\ntwo\\tx\\\\y\\q\r\n\nb\ttext\tpic.png\nonly a key\n\xff\tbad\nc\td\te\tf\n");
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].where, "line 1");
     EXPECT_EQ(items[0].text, "one\ntwo\tx\\y\\q");
@@ -74,13 +74,13 @@ TEST(Tsv, OverlongLineIsSkippedAndTheNextOneRead) {
 }
 
 TEST(Csv, QuotingHeaderAndLineNumbers) {
-    const auto items = Csv(
-        "Key,Description,Picture\r\n"
-        "a,\"one, \"\"two\"\"\r\nthree\"\r\n"
-        "b,plain,p.png\n"
-        "\"c\"x,bad\n"
-        "d\n"
-        "e,\"open");
+    const auto items =
+        Csv("Key,Description,Picture\r\n"
+            "a,\"one, \"\"two\"\"\r\nthree\"\r\n"
+            "b,plain,p.png\n"
+            "\"c\"x,bad\n"
+            "d\n"
+            "e,\"open");
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].key, "a");
     EXPECT_EQ(items[0].text, "one, \"two\"\nthree");
@@ -179,8 +179,7 @@ TEST(Pango, SpansBecomeStyledHtml) {
     EXPECT_EQ(PangoToHtml("<span foreground=\"red\" weight=\"bold\">x</span>\ny"),
               "<span style=\"color:red;font-weight:bold;\">x</span><br>y");
     // A value that would end the style attribute is dropped.
-    EXPECT_EQ(PangoToHtml("<span foreground='a\"onload=x'>z</span>"),
-              "<span style=\"\">z</span>");
+    EXPECT_EQ(PangoToHtml("<span foreground='a\"onload=x'>z</span>"), "<span style=\"\">z</span>");
     EXPECT_EQ(PangoToHtml("a < b"), "a &lt; b");
 }
 

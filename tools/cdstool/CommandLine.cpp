@@ -46,8 +46,8 @@ const std::map<std::string, Shape> kCommands = {
     {"add", {Command::Add, 2}},       {"set", {Command::Set, 2}},
     {"delete", {Command::Delete, 2}}, {"empty", {Command::Empty, 1}},
     {"get", {Command::Get, 2}},       {"convert", {Command::Convert, 2}},
-    {"report", {Command::Report, 3}},   {"import", {Command::Import, 2}},
-    {"export", {Command::Export, 2}},   {"search", {Command::Search, 2}},
+    {"report", {Command::Report, 3}}, {"import", {Command::Import, 2}},
+    {"export", {Command::Export, 2}}, {"search", {Command::Search, 2}},
 };
 
 bool Allows(Command command, const std::string& option) {
@@ -152,11 +152,11 @@ Request ParseCommandLine(const std::vector<std::string>& args) {
     if (request.format) {
         const bool import = request.command == Command::Import;
         const std::string& f = *request.format;
-        if (!(f == "tsv" || f == "csv" || (import ? f == "stardict" || f == "folder"
-                                                  : f == "html" || f == "markdown")))
-            throw UsageError("unknown format '" + f + "' (" +
-                             (import ? "tsv, csv, stardict or folder" : "html, markdown, tsv or csv") +
-                             ")");
+        if (!(f == "tsv" || f == "csv" ||
+              (import ? f == "stardict" || f == "folder" : f == "html" || f == "markdown")))
+            throw UsageError(
+                "unknown format '" + f + "' (" +
+                (import ? "tsv, csv, stardict or folder" : "html, markdown, tsv or csv") + ")");
     }
     request.file = positionals[0];
     if (positionals.size() > 1) request.target = positionals[1];

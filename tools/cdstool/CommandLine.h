@@ -14,8 +14,23 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, New, Info, Keys, Find, Add, Set, Delete, Empty, Get, Convert, Report,
-                     Import, Export, Search };
+enum class Command {
+    Help,
+    New,
+    Info,
+    Keys,
+    Find,
+    Add,
+    Set,
+    Delete,
+    Empty,
+    Get,
+    Convert,
+    Report,
+    Import,
+    Export,
+    Search
+};
 enum class ReportKind { Keys, Entries, Pictures };
 enum class GetWhat { Rtf, Picture, Text };
 

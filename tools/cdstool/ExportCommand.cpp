@@ -211,9 +211,9 @@ void ExportTable(db::ClientDataSet& store, const fs::path& out, bool csv) {
     bool pictures = false;
     for (int64_t row = 0; row < count; ++row) {
         if (c.picture < 0 || store.IsNullAt(row, c.picture)) continue;
-        names[row] = pictureFolder + "/" +
-                     exchange::UniqueFileName(db::cp1250::ToUtf8(store.ValueAt(row, c.key)), taken) +
-                     ".png";
+        names[row] =
+            pictureFolder + "/" +
+            exchange::UniqueFileName(db::cp1250::ToUtf8(store.ValueAt(row, c.key)), taken) + ".png";
         files.Claim(names[row]);
         pictures = true;
     }

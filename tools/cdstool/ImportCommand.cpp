@@ -1,9 +1,9 @@
 #include "ImportCommand.h"
 
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
@@ -152,8 +152,7 @@ std::unique_ptr<db::ClientDataSet> OpenCollection(db::EngineLoader& engine,
 
 }  // namespace
 
-int Import(db::EngineLoader& engine, const Request& request, std::ostream& out,
-           std::ostream& err) {
+int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, std::ostream& err) {
     const fs::path source = request.target;
     const std::optional<std::string> format = request.format ? request.format : GuessFormat(source);
     if (!format) {

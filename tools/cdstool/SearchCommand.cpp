@@ -37,8 +37,7 @@ std::u16string KeyText(const db::ClientDataSet& store, int64_t row, int key) {
 
 }  // namespace
 
-int Search(db::ClientDataSet& store, const Request& request, std::ostream& out,
-           std::ostream& err) {
+int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, std::ostream& err) {
     const MatchOptions options{.wholeWord = request.wholeWord,
                                .matchCase = request.matchCase,
                                .ignoreAccents = request.ignoreAccents,
@@ -75,7 +74,8 @@ int Search(db::ClientDataSet& store, const Request& request, std::ostream& out,
                 const zemboria::ScanResult r =
                     zemboria::ScanDescriptions(store, description, from, what, flags, {});
                 if (r.outcome != zemboria::ScanResult::Found) break;
-                report(r.position, richtext::PlainTextUtf16(store.ValueAt(r.position, description)));
+                report(r.position,
+                       richtext::PlainTextUtf16(store.ValueAt(r.position, description)));
                 from = r.position + 1;
             }
         } else if (description >= 0) {

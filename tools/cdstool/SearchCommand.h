@@ -10,7 +10,6 @@
 namespace cdstool {
 
 // Returns 0 when something matched, 1 when nothing did or the pattern is bad (message on `err`).
-int Search(db::ClientDataSet& store, const Request& request, std::ostream& out,
-           std::ostream& err);
+int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, std::ostream& err);
 
 }  // namespace cdstool

@@ -129,8 +129,8 @@ class RegexMatcher : public TextMatcher {
             throw PatternError(std::string("regular expression: ") + u_errorName(status));
     }
     std::optional<Hit> Find(std::u16string_view text) override {
-        const std::u16string folded = options_.ignoreAccents ? folder_.Fold(text, &origin_)
-                                                             : std::u16string();
+        const std::u16string folded =
+            options_.ignoreAccents ? folder_.Fold(text, &origin_) : std::u16string();
         const std::u16string_view searched = options_.ignoreAccents ? folded : text;
         const icu::UnicodeString subject(false, searched.data(), int32_t(searched.size()));
         UErrorCode status = U_ZERO_ERROR;

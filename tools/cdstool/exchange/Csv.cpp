@@ -50,7 +50,7 @@ bool CsvReader::ReadRecord(std::vector<std::string>& fields, std::string& proble
     std::size_t bytes = 0;
     int c = input_.Get();
     if (c == -1) return false;
-    bool quoted = false;    // inside a quoted field
+    bool quoted = false;     // inside a quoted field
     bool wasQuoted = false;  // the current field was quoted and has closed
     for (;; c = input_.Get()) {
         if (c == -1) {

@@ -22,8 +22,8 @@ TextKind GuessKind(std::string_view text) {
 
 HtmlShape ShapeOf(std::string_view html) {
     static constexpr std::string_view kFlat[] = {
-        "area", "base", "br", "col", "dd", "dt", "embed", "hr", "img", "input", "li", "link",
-        "meta", "option", "p", "param", "source", "td", "th", "tr", "track", "wbr"};
+        "area", "base", "br",     "col", "dd",    "dt",     "embed", "hr", "img", "input", "li",
+        "link", "meta", "option", "p",   "param", "source", "td",    "th", "tr",  "track", "wbr"};
     HtmlShape shape;
     int depth = 0;
     for (std::size_t at = html.find('<'); at != std::string_view::npos;

@@ -32,7 +32,7 @@ class HtmlSite {
     };
     std::string title_;
     std::string index_;
-    std::vector<std::string> order_;        // page names in order of first appearance
+    std::vector<std::string> order_;         // page names in order of first appearance
     std::map<std::string, Letter> letters_;  // by page name
     long long count_ = 0;
 };

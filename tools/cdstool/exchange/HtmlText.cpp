@@ -45,7 +45,8 @@ class HtmlSink : public richtext::RtfSink {
         }
         if (f.halfPoints > 0 && f.halfPoints != kDefaultHalfPoints) {
             char size[32];
-            std::snprintf(size, sizeof size, "font-size:%.3gem;", f.halfPoints / double(kDefaultHalfPoints));
+            std::snprintf(size, sizeof size, "font-size:%.3gem;",
+                          f.halfPoints / double(kDefaultHalfPoints));
             style += size;
         }
         if (f.color) style += "color:" + Hex(*f.color) + ";";
@@ -82,7 +83,8 @@ class HtmlSink : public richtext::RtfSink {
         paragraph_ += close;
         open_ = true;
     }
-    void EndParagraph(const richtext::ParagraphFormat& format, const richtext::TextFormat&) override {
+    void EndParagraph(const richtext::ParagraphFormat& format,
+                      const richtext::TextFormat&) override {
         const char* align = AlignCss(format.alignment);
         out_ += align ? std::string("<p style=\"text-align:") + align + "\">" : "<p>";
         out_ += paragraph_.empty() ? "<br>" : paragraph_;

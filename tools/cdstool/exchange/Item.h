@@ -11,9 +11,9 @@ namespace exchange {
 enum class TextKind { Guess, Plain, Rtf, Html, Pango, Markdown };
 
 struct Item {
-    std::string where;    // for messages: "line 12", "entry 3", "file a.md"
-    std::string key;      // UTF-8
-    std::string text;     // UTF-8, except Rtf: the RTF bytes as they are
+    std::string where;  // for messages: "line 12", "entry 3", "file a.md"
+    std::string key;    // UTF-8
+    std::string text;   // UTF-8, except Rtf: the RTF bytes as they are
     TextKind kind = TextKind::Guess;
     std::string picture;  // a picture file relative to the source's folder; empty: none
     std::string problem;  // not empty: the entry cannot be taken, and why

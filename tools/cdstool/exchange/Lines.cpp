@@ -24,7 +24,8 @@ bool ByteInput::ReadLine(std::string& line, bool& tooLong) {
         any = true;
         const char* start = buffer_.data() + pos_;
         const void* nl = std::memchr(start, '\n', end_ - pos_);
-        const std::size_t take = nl ? std::size_t(static_cast<const char*>(nl) - start) : end_ - pos_;
+        const std::size_t take =
+            nl ? std::size_t(static_cast<const char*>(nl) - start) : end_ - pos_;
         if (!tooLong && line.size() + take <= kMaxLineBytes) {
             line.append(start, take);
         } else if (!tooLong) {

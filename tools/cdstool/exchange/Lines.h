@@ -15,7 +15,7 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t(64) << 20;
 
 class ByteInput {
   public:
-    explicit ByteInput(std::istream& in) : in_(in), buffer_(std::size_t(1) << 20) {}
+    explicit ByteInput(std::istream& in) : in_(in), buffer_(std::size_t(1) << 16) {}
     // The next byte, or -1 at the end. Throws SourceError when the stream fails.
     int Get() {
         if (pos_ == end_ && !Fill()) return -1;

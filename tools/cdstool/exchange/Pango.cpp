@@ -49,8 +49,8 @@ std::string StyleOf(std::string_view attrs) {
         std::string_view value;
         if (quote == '"' || quote == '\'') {
             const std::size_t end = attrs.find(quote, i + 1);
-            value = attrs.substr(i + 1, end == std::string_view::npos ? std::string_view::npos
-                                                                      : end - i - 1);
+            value = attrs.substr(
+                i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
             i = end == std::string_view::npos ? attrs.size() : end + 1;
         } else {
             const std::size_t start = i;
