@@ -120,12 +120,12 @@ std::string Value(const db::ClientDataSet& store, int64_t row, int field) {
     return field < 0 ? std::string() : store.ValueAt(row, field);
 }
 
-void ExportHtml(db::ClientDataSet& store, const fs::path& out) {
+void ExportHtml(db::ClientDataSet& store, const fs::path& out, const std::string& title) {
     const Columns c = ColumnsOf(store);
     const int64_t count = store.RecordCount();
     NewFiles files(out);
     files.MakeFolder({});
-    exchange::HtmlSite site(out.filename().string().empty() ? "Zemboria" : out.filename().string());
+    exchange::HtmlSite site(title);
     // First every name, so that nothing is written when one is taken.
     std::set<std::string> pages{"index.html"};
     bool pictures = false;
@@ -267,7 +267,8 @@ int Export(db::ClientDataSet& store, const Request& request, std::ostream& err) 
             throw Refused(request.target + " is a folder, not a file; it is left as it is");
         const auto application = StartGuiApplication();
         if (format == "html")
-            ExportHtml(store, out);
+            // The collection's name, as the reports' titles give it.
+            ExportHtml(store, out, fs::path(request.file).filename().string());
         else if (format == "markdown")
             ExportMarkdown(store, out);
         else
