@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     exchange::Item item;
     std::size_t items = 0;
     while (reader.Next(item)) {
+        reader.Prepare(item);
         if (++items > size) {
             std::fprintf(stderr, "tsv_fuzz: more entries than bytes\n");
             std::abort();

@@ -30,7 +30,10 @@ bool HasWord(const std::string& rtf, const std::string& word) {
 std::vector<Item> ReadAll(ItemSource& source) {
     std::vector<Item> items;
     Item item;
-    while (source.Next(item)) items.push_back(item);
+    while (source.Next(item)) {
+        source.Prepare(item);
+        items.push_back(item);
+    }
     return items;
 }
 

@@ -114,11 +114,12 @@ std::optional<std::string> KeyProblem(const std::string& key, uint32_t width, st
 // Turns the descriptions of a batch into RTF on every core: the conversion costs more than the
 // rest of an import together, and each description is converted on its own.
 // A description that cannot be taken leaves its item's problem set.
-void ConvertDescriptions(std::vector<exchange::Item>& items, std::size_t count,
-                         std::vector<std::string>& stored) {
+void ConvertDescriptions(const exchange::ItemSource& source, std::vector<exchange::Item>& items,
+                         std::size_t count, std::vector<std::string>& stored) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         for (std::size_t i; (i = next++) < count;) {
+            source.Prepare(items[i]);
             if (!items[i].problem.empty()) continue;
             try {
                 stored[i] = exchange::StoredDescription(items[i].text, items[i].kind);
@@ -181,7 +182,7 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, 
         for (bool more = true; more;) {
             std::size_t count = 0;
             while (count < kBatch && (more = items->Next(batch[count]))) ++count;
-            ConvertDescriptions(batch, count, descriptions);
+            ConvertDescriptions(*items, batch, count, descriptions);
             for (at = 0; at < count; ++at) {
                 const exchange::Item& item = batch[at];
                 if (!item.problem.empty()) {

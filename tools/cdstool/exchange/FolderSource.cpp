@@ -20,7 +20,7 @@ bool IsImageExtension(const std::string& extension) {
     static const std::vector<std::string> formats = [] {
         std::vector<std::string> f;
         for (const QByteArray& format : QImageReader::supportedImageFormats())
-            f.push_back("." + Lower(format.toStdString()));
+            f.push_back(Lower(format.toStdString()).insert(0, 1, '.'));
         return f;
     }();
     return std::find(formats.begin(), formats.end(), extension) != formats.end();

@@ -65,7 +65,7 @@ void HtmlSite::Add(const std::string& keyUtf8, const std::string& descriptionHtm
         it->second.label = LetterOf(keyUtf8).toStdString();
         order_.push_back(page);
     }
-    const std::string id = "e" + std::to_string(count_++);
+    const std::string id = std::to_string(count_++).insert(0, 1, 'e');
     const std::string key = EscapeHtmlText(keyUtf8);
     index_ += "<li><a href=\"" + page + "#" + id + "\">" + key + "</a></li>\n";
     std::string& body = it->second.body;

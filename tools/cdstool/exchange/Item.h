@@ -31,6 +31,9 @@ class ItemSource {
     virtual ~ItemSource() = default;
     // Fills `item` with the next entry; false at the end. Throws SourceError.
     virtual bool Next(Item& item) = 0;
+    // Finishes what Next left for later: it may be called for many items at once, on other
+    // threads. Next may leave the raw bytes in `text` for this.
+    virtual void Prepare(Item&) const {}
 };
 
 }  // namespace exchange

@@ -60,12 +60,20 @@ bool TsvReader::Next(Item& item) {
         item.problem = "the line is longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB";
         return true;
     }
-    if (!IsUtf8(line_)) {
+    item.text.swap(line_);
+    return true;
+}
+
+void TsvReader::Prepare(Item& item) const {
+    if (!item.problem.empty()) return;
+    const std::string line = std::move(item.text);
+    item.text.clear();
+    if (!IsUtf8(line)) {
         item.problem = "the line is not UTF-8";
-        return true;
+        return;
     }
     std::vector<std::string_view> fields;
-    std::string_view rest = line_;
+    std::string_view rest = line;
     for (;;) {
         const std::size_t tab = rest.find('\t');
         fields.push_back(rest.substr(0, tab));
@@ -75,12 +83,11 @@ bool TsvReader::Next(Item& item) {
     if (fields.size() < 2 || fields.size() > 3) {
         item.problem = "the line has " + std::to_string(fields.size()) +
                        " field(s); it needs a key, a description and optionally a picture";
-        return true;
+        return;
     }
     item.key = UnescapeTsvField(fields[0]);
     item.text = UnescapeTsvField(fields[1]);
     if (fields.size() == 3) item.picture = UnescapeTsvField(fields[2]);
-    return true;
 }
 
 }  // namespace exchange

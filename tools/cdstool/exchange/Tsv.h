@@ -17,7 +17,9 @@ namespace exchange {
 class TsvReader : public ItemSource {
   public:
     explicit TsvReader(std::istream& in) : input_(in) {}
+    // Next gives the line; Prepare splits and checks it.
     bool Next(Item& item) override;
+    void Prepare(Item& item) const override;
 
   private:
     ByteInput input_;
