@@ -15,6 +15,11 @@
 #ifdef ZB_HAVE_RICHTEXT
 #include "richtext/PlainText.h"
 #endif
+#ifdef ZB_HAVE_EXCHANGE
+#include "ExportCommand.h"
+#include "ImportCommand.h"
+#include "SearchCommand.h"
+#endif
 #ifdef ZB_HAVE_REPORTS
 #include "ReportCommand.h"
 #include "controls/BitmapCodec.h"
@@ -288,6 +293,17 @@ int Run(const Request& request, db::EngineLoader& engine, std::ostream& out, std
                 return WriteReport(*Load(engine, request.file), request, err);
 #else
                 throw Failure("this build of cdstool has no reports");
+#endif
+            case Command::Import:
+            case Command::Export:
+            case Command::Search:
+#ifdef ZB_HAVE_EXCHANGE
+                if (request.command == Command::Import) return Import(engine, request, out, err);
+                if (request.command == Command::Export)
+                    return Export(*Load(engine, request.file), request, err);
+                return Search(*Load(engine, request.file), request, out, err);
+#else
+                throw Failure("this build of cdstool has no import, export or search");
 #endif
         }
     } catch (const Failure& e) {
