@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (c.wholeLength > size) Crash("whole length past the end");
-    if (c.tornTail == (c.wholeLength == size)) Crash("torn tail and length disagree");
+    const std::string_view rest = bytes.substr(c.wholeLength);
+    const bool zeros = rest.find_first_not_of('\0') == std::string_view::npos;
+    if (c.tornTail == zeros) Crash("torn tail and what follows the records disagree");
     std::string again = journal::EncodeHeader(c.base);
     for (const auto& change : c.changes) again += journal::EncodeRecord(change);
     if (again != bytes.substr(0, c.wholeLength)) Crash("accepted records are not the bytes read");

@@ -206,8 +206,9 @@ Contents Read(std::string_view bytes) {
     c.base = *base;
     while (pos < bytes.size()) {
         const std::string_view rest = bytes.substr(pos);
-        // A kill during the append leaves a short record; a power loss may leave zeros instead.
-        if (rest.size() < 8 || AllZero(rest)) {
+        if (AllZero(rest)) break;  // the room written ahead
+        // A kill during the append leaves a short record.
+        if (rest.size() < 8) {
             c.tornTail = true;
             break;
         }
@@ -220,7 +221,8 @@ Contents Read(std::string_view bytes) {
         }
         const std::string_view payload = rest.substr(8, length);
         if (Crc32(payload) != crc) {
-            if (length == rest.size() - 8) {
+            // Cut short by a kill or a power loss: nothing but the zeros ahead follows it.
+            if (AllZero(rest.substr(8 + length))) {
                 c.tornTail = true;
                 break;
             }

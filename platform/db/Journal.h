@@ -49,8 +49,9 @@ struct Contents {
     std::vector<StoreChange> changes;
     // Bytes up to the end of the last whole record: where the next record goes.
     uint64_t wholeLength = 0;
-    // The last record was cut short (or is the garbage a power loss leaves at the end): the
-    // command that wrote it had not returned, so it is dropped.
+    // The last record was cut short, or is garbage that a power loss left before the zeros
+    // written ahead: the command that wrote it had not returned, so it is dropped. (Zeros after
+    // the last record are the room the journal grows into, not a torn record.)
     bool tornTail = false;
     std::string problem;  // for Unreadable: what was wrong, in English, for logs and tests
 };

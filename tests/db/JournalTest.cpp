@@ -67,9 +67,16 @@ TEST(JournalFormat, ATornLastRecordIsDroppedAndOnlyIt) {
         EXPECT_EQ(c.changes.size(), changes.size() - 1) << cut;
         EXPECT_EQ(c.wholeLength, upToLast.size()) << cut;
     }
-    const journal::Contents zeros = journal::Read(whole + std::string(4096, '\0'));
-    EXPECT_TRUE(zeros.tornTail);
+    // The zeros written ahead end the records; a record cut short before them is torn.
+    const std::string ahead(4096, '\0');
+    const journal::Contents zeros = journal::Read(whole + ahead);
+    EXPECT_FALSE(zeros.tornTail);
     EXPECT_EQ(zeros.changes, changes);
+    EXPECT_EQ(zeros.wholeLength, whole.size());
+    const journal::Contents cutBeforeZeros =
+        journal::Read(whole.substr(0, whole.size() - 5) + ahead);
+    EXPECT_TRUE(cutBeforeZeros.tornTail);
+    EXPECT_EQ(cutBeforeZeros.changes.size(), changes.size() - 1);
     // The last record whole but with a wrong byte: its append had not finished.
     std::string lastDamaged = whole;
     lastDamaged.back() ^= 0x40;
@@ -139,7 +146,8 @@ TEST(JournalFile, AppendsRestartsAndHoldsItsLock) {
     file.Close();
 
     // Taken up again after a torn append: the torn bytes go, the next record follows the last.
-    dbtest::WriteFile(path, dbtest::ReadFile(path) + journal::EncodeRecord(SampleChanges()[0]) +
+    dbtest::WriteFile(path, journal::EncodeHeader(saved) +
+                                journal::EncodeRecord(SampleChanges()[0]) +
                                 journal::EncodeRecord(SampleChanges()[1]).substr(0, 5));
     auto again = journal::JournalFile::OpenExisting(path);
     ASSERT_TRUE(again.has_value());

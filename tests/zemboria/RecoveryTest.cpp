@@ -114,7 +114,7 @@ TEST_F(RecoveryTest, AJournalThatDoesNotFitIsKeptAsideAndNotReplayed) {
         {"a damaged record before the last",
          [this] {
              QByteArray bytes = ReadFile(journal());
-             const auto at = bytes.size() - 110;  // inside the record of Alfa
+             const auto at = JournalNow().wholeLength - 110;  // in the record of Alfa
              bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
              WriteFile(journal(), bytes);
          },

@@ -15,13 +15,13 @@ cdstool new "$app/Zemboria.cds" >/dev/null
 start_editor
 main=$(wait_window "Zemboria datab editor")
 wait_until "no journal beside the collection" test -s "$journal"
-empty_size=$(stat -c %s "$journal")
+empty=$(md5sum <"$journal")
 click_main "$main" 260 66   # "Přidej"
 detail=$(wait_window Detail)
 keys_to "$detail" xdotool type --delay 20 Praha
 xdotool key Return
 wait_gone Detail
-grown() { [ "$(stat -c %s "$journal")" -gt "$empty_size" ]; }
+grown() { [ "$(md5sum <"$journal")" != "$empty" ]; }
 wait_until "the add did not reach the journal" grown
 
 kill -KILL "$editor_pid"
