@@ -182,6 +182,32 @@ TEST_F(RecoveryTest, SaveAsLeavesNoJournalForTheOldFile) {
     EXPECT_EQ(Keys(), (QStringList{"Alfa", "Beta"}));
 }
 
+TEST_F(RecoveryTest, ASecondWindowLeavesTheFirstWindowsJournalAlone) {
+    Start();
+    form().Uloz1Click();
+    AddRecord(QStringLiteral("Alfa"), false);
+    const QByteArray first = ReadFile(journal());
+
+    // The first window still runs: its journal is not one that a dead run left behind.
+    forms::ScriptedDialogs secondDialogs;
+    std::unique_ptr<Program> second = StartUp(files(), secondDialogs, *engine_);
+    for (const auto& m : secondDialogs.messages())
+        EXPECT_FALSE(m.text.contains(QStringLiteral("Obnovené"))) << m.text.toStdString();
+    EXPECT_EQ(second->dmZB->cdsZB.RecordCount(), 0);
+    second->dmZB->cdsZB.Append();
+    second->dmZB->cdsZB.FieldByName("Kluce").SetAsString("Beta");
+    second->dmZB->cdsZB.Post();
+    second->dmZB->SaveCollection(collection());
+    second.reset();
+    EXPECT_EQ(ReadFile(journal()), first);
+
+    // The first window dies; its journal's base is no longer the file the second one saved.
+    Die();
+    Start();
+    EXPECT_TRUE(dialogs.messages().back().text.contains(QStringLiteral("jiné podobě")));
+    EXPECT_EQ(Keys(), QStringList{"Beta"});
+}
+
 TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidOnceAndTheEditorGoesOn) {
     // Where the journal must go there is a folder: nothing can be written there.
     QDir().mkpath(journal());

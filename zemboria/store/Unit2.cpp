@@ -34,16 +34,18 @@ TdmZB::~TdmZB() {
 
 void TdmZB::InitDB() {
     const QString fileName = form1_.DataPath + form1_.DataFile;
+    bool loaded = false;
     try {
         cdsZB.LoadFromFile(fileName.toStdString());
-        AttachJournal(fileName);
-        return;
+        loaded = true;
     } catch (const std::exception&) {
         // Whatever stopped the load (the store's own errors, memory for a huge file) ends alike.
     }
-    form1_.dialogs().Message(QStringLiteral("Vytváram databázu"), QStringLiteral("Upozornenie"),
-                             forms::Buttons::Ok);
-    cdsZB.CreateDataSet();
+    if (!loaded) {
+        form1_.dialogs().Message(QStringLiteral("Vytváram databázu"), QStringLiteral("Upozornenie"),
+                                 forms::Buttons::Ok);
+        cdsZB.CreateDataSet();
+    }
     AttachJournal(fileName);
 }
 
