@@ -62,7 +62,8 @@ void Run(Program& program, uint64_t seed) {
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
     auto newKey = [&] {
         for (;;) {
-            const std::string key = "k" + std::to_string(pick(100000));
+            std::string key(1, 'k');
+            key += std::to_string(pick(100000));
             if (!Exists(cds, key)) return key;
         }
     };

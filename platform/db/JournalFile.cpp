@@ -69,7 +69,10 @@ std::string Absolute(const std::string& file) {
 
 std::string BesidePath(const std::string& collection) {
     const fs::path p(collection);
-    return (p.parent_path() / ("." + p.filename().string() + ".zbj")).string();
+    std::string name(1, '.');
+    name += p.filename().string();
+    name += ".zbj";
+    return (p.parent_path() / name).string();
 }
 
 std::string StatePath(const std::string& collection, const std::string& stateDir) {
