@@ -2,7 +2,6 @@
 // is never replayed.
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "EditorFixture.h"
 #include "db/Journal.h"
@@ -210,29 +209,22 @@ TEST_F(RecoveryTest, ASecondWindowLeavesTheFirstWindowsJournalAlone) {
 }
 
 TEST_F(RecoveryTest, WithoutAFolderToWriteTheJournalLivesUnderTheStateFolder) {
-    QTemporaryDir state;
-    const QByteArray previous = qgetenv("XDG_STATE_HOME");
-    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    // The fixture's XDG_STATE_HOME.
+    const QString state = folder() + QStringLiteral("state/zemboria");
     // The collection's folder does not exist, so nothing can be written beside it.
     const QString away = folder() + QStringLiteral("missing/");
     WriteFile(settingsFile(), ("[Data]\nPath=" + away + "\nFile=a.cds\n").toUtf8());
     Start();
     AddRecord(QStringLiteral("Alfa"), false);
     Die();
-    const QStringList journals = QDir(state.path() + "/zemboria").entryList({"*-a.cds.zbj"});
-    EXPECT_EQ(journals.size(), 1);
+    EXPECT_EQ(QDir(state).entryList({"*-a.cds.zbj"}).size(), 1);
     EXPECT_FALSE(QDir(away).exists());
 
     Start();
     EXPECT_EQ(dialogs.messages().back().text, Restored(1));
     EXPECT_EQ(Keys(), QStringList{"Alfa"});
     form().ui.Koniec1->trigger();
-    EXPECT_TRUE(QDir(state.path() + "/zemboria").entryList({"*.zbj"}).isEmpty());
-    program_.reset();
-    if (previous.isNull())
-        qunsetenv("XDG_STATE_HOME");
-    else
-        qputenv("XDG_STATE_HOME", previous);
+    EXPECT_TRUE(QDir(state).entryList({"*.zbj"}).isEmpty());
 }
 
 TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidOnceAndTheEditorGoesOn) {

@@ -7,7 +7,6 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 close_window=$2
 source "$(dirname "$0")/e2e_lib.sh"
-export XDG_STATE_HOME=$work/state
 
 journal=$app/.Zemboria.cds.zbj
 cdstool new "$app/Zemboria.cds" >/dev/null

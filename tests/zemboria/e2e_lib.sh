@@ -28,6 +28,7 @@ fail() {
 mkdir -p "$app" "$work/xdg"
 cp "$bin/zemboria" "$bin/MIDAS.DLL" "$bin/zembor_hlp.RTF" "$app/"
 export XDG_DATA_HOME=$work/xdg
+export XDG_STATE_HOME=$work/state
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 
