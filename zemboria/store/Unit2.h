@@ -42,7 +42,6 @@ class TdmZB {
     void DetachJournal();
     // "&Konec": the unsaved changes are dropped, and their journal with them.
     void DiscardJournal();
-    EditorJournal& journal() { return journal_; }
 
     std::unique_ptr<db::ClientDataSet> cdsZBOwner;
     db::ClientDataSet& cdsZB;
