@@ -38,7 +38,9 @@ ProgramFiles ProgramFiles::Running() {
 
 ProgramFiles ProgramFiles::For(const QString& programFile) {
     ProgramFiles files{programFile};
-    if (!MayWrite(files.folder()) && !MayWrite(SettingsFileFor(programFile))) {
+    // Root may write every folder: the mark, not the permissions, tells an installed copy.
+    const bool installed = QFile::exists(files.folder() + QLatin1String(kInstalledMark));
+    if (installed || (!MayWrite(files.folder()) && !MayWrite(SettingsFileFor(programFile)))) {
         files.inUserFolders = true;
         const QString app = QStringLiteral("/zemboria/");
         files.userSettingsFolder =

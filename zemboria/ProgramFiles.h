@@ -18,6 +18,9 @@ QString SettingsFileFor(const QString& programFile);
 // The settings file and the default database folder are beside the program. An installed copy
 // lives in a folder its users may not write: then (inUserFolders) the settings file goes into
 // userSettingsFolder under the same name and the default database folder is userDataFolder.
+// The file that the install rules put into an installed program folder.
+inline constexpr char kInstalledMark[] = "zemboria.installed";
+
 struct ProgramFiles {
     ProgramFiles(QString programFile = {}) : programFile(std::move(programFile)) {}
 
@@ -34,9 +37,11 @@ struct ProgramFiles {
     // The running program, as For() gives it.
     static ProgramFiles Running();
 
-    // The user folders are $XDG_CONFIG_HOME/zemboria/ and $XDG_DATA_HOME/zemboria/. They serve
-    // only where the program's folder may not be written and holds no settings file that may: a
-    // copy used before its folder was locked keeps its settings, and so its database file.
+    // The user folders are $XDG_CONFIG_HOME/zemboria/ and $XDG_DATA_HOME/zemboria/. They always
+    // serve an installed copy (its folder holds kInstalledMark, so root too leaves the folder of
+    // the package alone). Elsewhere they serve only where the program's folder may not be written
+    // and holds no settings file that may: a copy used before its folder was locked keeps its
+    // settings, and so its database file.
     static ProgramFiles For(const QString& programFile);
 };
 

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "AboutForm.h"
+#include "Accessibility.h"
 #include "Anchors.h"
 #include "Contact.h"
 #include "FileProgress.h"
@@ -95,6 +96,9 @@ void TForm1::SetUpControls() {
     ui.DBGrid1->setDialogs(&dialogs_);
     ui.DBImage1->setDialogs(&dialogs_);
     ui.DBRichEdit1->setDialogs(&dialogs_);
+    zemboria::InstallAccessibleInterfaces();
+    zemboria::NameRecordViews(ui.DBGrid1, ui.DBImage1, ui.DBRichEdit1);
+    zemboria::NameBanner(ui.Image1);
 }
 
 void TForm1::PlaceSearchLabel() {

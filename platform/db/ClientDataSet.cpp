@@ -678,12 +678,16 @@ Field& ClientDataSet::FieldByName(std::string_view name) {
 }
 
 std::string ClientDataSet::ValueAt(int64_t position, int field) const {
+    return std::string(ValueViewAt(position, field));
+}
+
+std::string_view ClientDataSet::ValueViewAt(int64_t position, int field) const {
     RequireOpen();
     if (field < 0 || field >= static_cast<int>(fields_.size()))
         throw DbError(ErrorCode::InvalidArgument, "No field number " + std::to_string(field));
     if (buffer_ && position == current_) {
         const Value& v = buffer_->values[field];
-        return v ? *v : std::string();
+        return v ? std::string_view(*v) : std::string_view();
     }
     if (position < 0 || position >= static_cast<int64_t>(cursor_->RecordCount()))
         throw DbError(ErrorCode::InvalidArgument,
@@ -693,7 +697,8 @@ std::string ClientDataSet::ValueAt(int64_t position, int field) const {
             cursor_->GetValue(static_cast<uint64_t>(position), static_cast<uint32_t>(field), &v);
         r != midas::kOk)
         ThrowEngine(r, cursor_->LastError());
-    return v.isNull ? std::string() : std::string(reinterpret_cast<const char*>(v.data), v.size);
+    return v.isNull ? std::string_view()
+                    : std::string_view(reinterpret_cast<const char*>(v.data), v.size);
 }
 
 bool ClientDataSet::IsNullAt(int64_t position, int field) const {

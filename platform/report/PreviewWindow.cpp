@@ -78,6 +78,8 @@ PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dial
         auto* b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(tip);
+        // A screen reader says the hint, not the arrow drawn with signs.
+        b->setAccessibleName(tip);
         b->setAutoRaise(true);
         forms::ConnectGuarded(b, &QToolButton::clicked, this, dialogs_, handler);
         bar->addWidget(b);

@@ -4,24 +4,39 @@
 
 namespace cdstool {
 
+// The usage text is also the source of the manual page (ManPage.cpp): a command's line starts
+// with two blanks, its description stands from column 36 on, and its example is a line of four
+// blanks and "$ ".
 const char* const kUsage =
     "usage: cdstool COMMAND ...\n"
     "  new FILE                         create an empty collection in FILE\n"
+    "    $ cdstool new slovnik.cds\n"
     "  info FILE                        form, fields and record count\n"
+    "    $ cdstool info slovnik.cds\n"
     "  keys FILE                        every key in key order\n"
+    "    $ cdstool keys slovnik.cds\n"
     "  find FILE TEXT                   the first key that begins with TEXT (any case)\n"
+    "    $ cdstool find slovnik.cds zi\n"
     "  add FILE KEY [--rtf F] [--picture F]\n"
-    "                                   add a record (F for --picture: a BMP file)\n"
+    "                                   add a record (F for --picture: an image file in\n"
+    "                                   any format Qt reads, stored as a bitmap)\n"
+    "    $ cdstool add slovnik.cds Zirafa --rtf zirafa.rtf --picture zirafa.png\n"
     "  set FILE KEY [--key NEW] [--rtf F] [--picture F | --no-picture]\n"
     "                                   change the record whose key is exactly KEY\n"
+    "    $ cdstool set slovnik.cds Zirafa --key Zebra --no-picture\n"
     "  delete FILE KEY                  delete the record whose key is exactly KEY\n"
+    "    $ cdstool delete slovnik.cds Zebra\n"
     "  empty FILE                       delete every record\n"
+    "    $ cdstool empty slovnik.cds\n"
     "  get FILE KEY (--rtf | --picture | --text)\n"
     "                                   write the description (RTF or plain text) or the\n"
     "                                   picture (BMP) to standard output\n"
+    "    $ cdstool get slovnik.cds Zirafa --text\n"
     "  convert IN OUT                   save IN as OUT (XML form when OUT ends in .xml)\n"
+    "    $ cdstool convert slovnik.cds slovnik.xml\n"
     "  report FILE KIND OUT.pdf         write the report KIND (keys, entries or pictures)\n"
     "                                   as a PDF file\n"
+    "    $ cdstool report slovnik.cds keys klice.pdf\n"
     "Keys and texts are UTF-8. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 namespace {
@@ -39,6 +54,16 @@ const std::map<std::string, Shape> kCommands = {
     {"get", {Command::Get, 2}},       {"convert", {Command::Convert, 2}},
     {"report", {Command::Report, 3}},
 };
+
+}  // namespace
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, shape] : kCommands) names.push_back(name);
+    return names;
+}
+
+namespace {
 
 bool Allows(Command command, const std::string& option) {
     switch (command) {

@@ -35,4 +35,7 @@ Request ParseCommandLine(const std::vector<std::string>& args);  // without the 
 
 extern const char* const kUsage;
 
+// The names of the commands, as the command line takes them.
+std::vector<std::string> CommandNames();
+
 }  // namespace cdstool

@@ -47,6 +47,11 @@ void PacketStream::Grow(size_t atLeast) {
 
 uint8_t* PacketStream::Room(size_t* size) {
     if (data_ == nullptr) throw std::bad_alloc();  // used up by Finish
+    if (xml_) {  // the last piece was read: its room is lent again
+        room_ = std::min(kPiece, capacity_);
+        *size = room_;
+        return data_;
+    }
     if (size_ == capacity_) Grow(capacity_ + 1);
     room_ = std::min(kPiece, capacity_ - size_);
     // The piece's pages are provided in one call before the read fills them: on a virtual
@@ -63,8 +68,35 @@ uint8_t* PacketStream::Room(size_t* size) {
 void PacketStream::Commit(size_t size) {
     if (size > room_) Fail(kInvalidArgument, "more bytes committed than the room holds");
     room_ = 0;
+    if (xml_) {
+        xmlReceived_ += size;
+        FeedXml(data_, size);
+        return;
+    }
     size_ += size;
+    if (!header_ && size_ > 0 && data_[0] != kSignature[0]) {
+        // Not the binary form: XML once its first '<' has come, or left to Read().
+        const size_t start = XmlStart(data_, size_);
+        if (start == size_) return;
+        quick_ = false;
+        if (data_[start] != '<') return;
+        xml_ = std::make_unique<XmlStream>(collator_);
+        xmlReceived_ = size_;
+        size_ = 0;
+        FeedXml(data_ + start, xmlReceived_ - start);
+        return;
+    }
     if (quick_) Advance();
+}
+
+// A fault is kept for Finish, which reports it as Read() would; the bytes after it are not read.
+void PacketStream::FeedXml(const uint8_t* data, size_t size) {
+    if (xmlError_) return;
+    try {
+        xml_->Feed(data, size);
+    } catch (...) {
+        xmlError_ = std::current_exception();
+    }
 }
 
 // Takes what has arrived as far as it can. Any doubt turns the quick path off or waits for more
@@ -107,6 +139,15 @@ void PacketStream::Advance() {
 
 void PacketStream::Finish(store::Collection& target, IProgress* progress) {
     if (data_ == nullptr) Fail(kInvalidArgument, "the load has already ended");
+    if (xml_) {
+        RecordArena::UnmapBlock(data_, capacity_);
+        data_ = nullptr;  // used up
+        capacity_ = 0;
+        const std::unique_ptr<XmlStream> xml = std::move(xml_);
+        if (xmlError_) std::rethrow_exception(xmlError_);
+        xml->Finish(target);
+        return;
+    }
     if (!Taken()) {
         // The reference reader over the complete bytes: it refuses exactly what Read refuses.
         Read(data_, size_, target, progress);

@@ -7,16 +7,19 @@
 // touches the file's size in memory once and nothing beside it. Whatever this quick path does not
 // take whole (another form, damage anywhere, a packet cut short or followed by bytes) is read at
 // the end from the complete block by Read(), so every packet is accepted or refused, with the same
-// message, exactly as Read() would.
+// message, exactly as Read() would. The XML form is read by its streaming reader as the pieces
+// arrive, which gives Read()'s outcome for any pieces, so its text is never whole in memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
 #include "midas/dsintf.h"
 #include "packet/BinaryPacket.h"
+#include "packet/XmlPacket.h"
 #include "store/Collection.h"
 
 namespace midas::packet {
@@ -33,7 +36,7 @@ class PacketStream {
     uint8_t* Room(size_t* size);
     // `size` bytes were written at the start of the last Room.
     void Commit(size_t size);
-    uint64_t Received() const { return size_; }
+    uint64_t Received() const { return size_ + xmlReceived_; }
     // Every byte so far is an intact binary packet whose records are all indexed where they lie:
     // Finish would take them without reading anything again.
     bool Taken() const {
@@ -48,6 +51,7 @@ class PacketStream {
   private:
     void Grow(size_t atLeast);
     void Advance();
+    void FeedXml(const uint8_t* data, size_t size);
 
     std::shared_ptr<const order::KeyCollator> collator_;
     uint8_t* data_ = nullptr;
@@ -58,6 +62,10 @@ class PacketStream {
 
     // The quick path: off for anything but an intact binary packet so far.
     bool quick_ = true;
+    // The XML form is read as it arrives, and each piece's room is lent again for the next.
+    std::unique_ptr<XmlStream> xml_;
+    std::exception_ptr xmlError_;
+    uint64_t xmlReceived_ = 0;  // bytes read by xml_ whose room was lent again
     std::optional<BinaryHeader> header_;
     std::unique_ptr<store::RecordCodec> codec_;
     std::unique_ptr<store::Collection::Loader> loader_;
