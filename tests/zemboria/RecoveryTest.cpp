@@ -119,6 +119,17 @@ TEST_F(RecoveryTest, AJournalThatDoesNotFitIsKeptAsideAndNotReplayed) {
              WriteFile(journal(), bytes);
          },
          QStringLiteral("je poškozený"), QStringLiteral(".unreadable-")},
+        {"a change that does not fit the file, after one that does",
+         [this] {
+             db::journal::Contents c = JournalNow();
+             ASSERT_EQ(c.changes.size(), 2u);
+             c.changes[1].newPosition = 7;
+             WriteFile(journal(),
+                       QByteArray::fromStdString(db::journal::EncodeHeader(c.base) +
+                                                 db::journal::EncodeRecord(c.changes[0]) +
+                                                 db::journal::EncodeRecord(c.changes[1])));
+         },
+         QStringLiteral("nesedí na soubor"), QStringLiteral(".does-not-fit-")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
