@@ -260,9 +260,11 @@ void TForm1::Otvor1Click() {
             SaveCollection(DataPath + DataFile);
             cds.Close();
         }
+        dmZB_->DetachJournal();
         SetDataFile(*chosen);
         LoadCollection(DataPath + DataFile);
         cds.Open();
+        dmZB_->AttachJournal(DataPath + DataFile);
     }
     TlacitkaPrever();
 }
@@ -273,9 +275,12 @@ void TForm1::Nov1Click() {
     db::ClientDataSet& cds = dmZB_->cdsZB;
     if (cds.Active()) {
         SaveCollection(DataPath + DataFile);
+        // The emptying below is a step of the switch, not a change to journal for the old file.
+        dmZB_->DetachJournal();
         cds.EmptyDataSet();
         cds.Close();
     }
+    dmZB_->DetachJournal();
     SetDataFile(*chosen);
     try {
         LoadCollection(DataPath + DataFile);
@@ -284,6 +289,7 @@ void TForm1::Nov1Click() {
         // read is the snapshot now, and reopening it reports that instead.
         cds.Open();
     }
+    dmZB_->AttachJournal(DataPath + DataFile);
     TlacitkaPrever();
 }
 
@@ -310,6 +316,7 @@ void TForm1::SaveCollection(const QString& fileName) {
 }
 
 void TForm1::Koniec1Click() {
+    dmZB_->DiscardJournal();
     EndApplication();
 }
 

@@ -514,11 +514,23 @@ void ClientDataSet::PostBuffer() {
                                   static_cast<uint32_t>(values.size()), keyChanged, &position);
     }
     if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    std::optional<StoreChange> change;
+    if (changeListener_) {
+        change.emplace();
+        change->kind = buffer_->inserting ? StoreChange::Kind::Insert : StoreChange::Kind::Modify;
+        if (!buffer_->inserting) {
+            change->position = current_;
+            change->oldKey = buffer_->originalKey;
+        }
+        change->newPosition = static_cast<int64_t>(position);
+        change->values = std::move(buffer_->values);
+    }
     buffer_.reset();
     current_ = static_cast<int64_t>(position);
     eof_ = false;
     SetState(DataSetState::Browse);
     ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+    if (change) changeListener_(*change);
 }
 
 void ClientDataSet::Post() {
@@ -570,12 +582,20 @@ void ClientDataSet::Delete() {
     if (current_ < 0)
         throw Prefixed(ErrorCode::EmptyDataSet,
                        "Cannot perform this operation on an empty dataset");
+    std::optional<StoreChange> change;
+    if (changeListener_) {
+        change.emplace();
+        change->kind = StoreChange::Kind::Delete;
+        change->position = current_;
+        if (keyIndex_ >= 0 && !CurrentIsNull(keyIndex_)) change->oldKey = CurrentValue(keyIndex_);
+    }
     if (const auto r = cursor_->DeleteRecord(static_cast<uint64_t>(current_)); r != midas::kOk)
         ThrowEngine(r, cursor_->LastError());
     const auto count = static_cast<int64_t>(cursor_->RecordCount());
     current_ = std::min(current_, count - 1);
     eof_ = count == 0;
     ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+    if (change) changeListener_(*change);
     NotifyAfterScroll();
 }
 
@@ -586,6 +606,7 @@ void ClientDataSet::EmptyDataSet() {
     current_ = -1;
     eof_ = true;
     ForEachLink([](DataLink& link) { link.DataSetChanged(); });
+    if (changeListener_) changeListener_(StoreChange{});
 }
 
 void ClientDataSet::Next() {

@@ -27,6 +27,7 @@
 #include "EngineLoader.h"
 #include "EngineRef.h"
 #include "Field.h"
+#include "StoreChange.h"
 
 namespace files {
 struct FailurePlan;
@@ -154,6 +155,12 @@ class ClientDataSet {
     void SetAfterScroll(std::function<void(ClientDataSet&)> handler) {
         afterScroll_ = std::move(handler);
     }
+    // Called after each change that reached the collection: a successful post (also one made
+    // when a pending change is resolved), a delete, an emptying. Not on loads or CreateDataSet.
+    // It may not call the store; an error it throws passes to the caller of the change.
+    void SetChangeListener(std::function<void(const StoreChange&)> listener) {
+        changeListener_ = std::move(listener);
+    }
     // Called now and then during LoadFromFile (bytes read, then records built) and SaveToFile
     // (bytes written). While it runs the store is busy: the handler must not call the store.
     void SetProgress(std::function<void(const Progress&)> handler) {
@@ -206,6 +213,7 @@ class ClientDataSet {
     EngineRef<midas::IDSBase> closedCollection_;
     std::function<void(ClientDataSet&)> afterScroll_;
     std::function<void(const Progress&)> progress_;
+    std::function<void(const StoreChange&)> changeListener_;
     const files::FailurePlan* writeFailure_ = nullptr;
     const files::FailurePlan* readFailure_ = nullptr;
     std::vector<DataSource*> sources_;

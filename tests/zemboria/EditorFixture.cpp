@@ -39,6 +39,8 @@ EditorTest::EditorTest() : previousCurrentFolder_(QDir::currentPath()) {
                                                  bin != nullptr ? bin : ZB_TEST_BIN_DIR);
     EXPECT_TRUE(QFile::copy(QStringLiteral(ZB_TEST_HELP_FILE), helpFile()));
     EXPECT_TRUE(QDir::setCurrent(dir_.path()));
+    // Journals of collections in folders that may not be written go here, not to the user's.
+    qputenv("XDG_STATE_HOME", (dir_.path() + "/state").toUtf8());
 }
 
 EditorTest::~EditorTest() {

@@ -193,7 +193,7 @@ TEST_F(EditorTest, PathWithoutTrailingSeparatorRunsIntoFileName) {
     WriteFile(settingsFile(), ("[Data]\nPath=" + folder() + "data\nFile=x.cds\n").toUtf8());
     Start();
     AddRecord(QStringLiteral("Černá hora"), false);
-    cds().SaveToFile((folder() + "datax.cds").toStdString());
+    dm().SaveCollection(folder() + "datax.cds");
     program_.reset();
 
     forms::ScriptedDialogs quiet;
