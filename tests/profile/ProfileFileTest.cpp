@@ -256,8 +256,27 @@ TEST(ProfileFile, WritesThroughALinkAndKeepsPermissions) {
 
 // Runs `write` as a user who may write the file but not its folder: the caller itself when it is
 // an ordinary user, otherwise a child process that has given up root for "nobody".
+// The writer keeps its note of a rewrite in place in a folder of its own, here a private one.
+class PrivateNoteFolder {
+  public:
+    explicit PrivateNoteFolder(uid_t owner) {
+        char pattern[] = "/tmp/zb-notes-XXXXXX";
+        path_ = mkdtemp(pattern);
+        if (chown(path_.c_str(), owner, owner) != 0) path_.clear();
+        setenv("XDG_STATE_HOME", path_.c_str(), 1);
+    }
+    ~PrivateNoteFolder() {
+        unsetenv("XDG_STATE_HOME");
+        fs::remove_all(path_);
+    }
+
+  private:
+    fs::path path_;
+};
+
 template <typename Write>
 void WriteWithLockedFolder(const fs::path& folder, const fs::path& file, Write write) {
+    const PrivateNoteFolder notes(geteuid() == 0 ? 65534 : geteuid());
     if (geteuid() != 0) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         write();
