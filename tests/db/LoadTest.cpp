@@ -1,8 +1,13 @@
 // Loading a file read in pieces: read errors anywhere in the file, files larger than a piece, and
 // a load after one that failed; and the whole-file load for an engine that cannot take pieces.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -79,18 +84,43 @@ TEST_F(DbLoadTest, AReadErrorAnywhereFailsTheLoadAndKeepsTheSnapshot) {
     }
 }
 
-// A device is no database file: /dev/null would read as an empty file, /dev/zero would never end.
-TEST_F(DbLoadTest, ADeviceCannotBeOpened) {
-    auto store = OpenStore({"kept"});
-    try {
-        store->LoadFromFile("/dev/null");
-        FAIL() << "loaded";
-    } catch (const db::DbError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file /dev/null");
+// Only a regular file is a database file: /dev/null would read as an empty file, /dev/zero would
+// never end, and a named pipe would wait for a writer (at open) or for its end (at read) for ever.
+// An alarm turns a wait into a failure of this test.
+TEST_F(DbLoadTest, AnythingButARegularFileCannotBeOpened) {
+    const std::string fifo = (dir() / "pipe.cds").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string link = (dir() / "zero.cds").string();
+    std::filesystem::create_symlink("/dev/zero", link);
+    const std::string folder = dir().path().string();
+    for (const std::string& name : {std::string("/dev/null"), fifo, link, folder}) {
+        SCOPED_TRACE(name);
+        auto store = OpenStore({"kept"});
+        ::alarm(20);
+        try {
+            store->LoadFromFile(name);
+            ADD_FAILURE() << "loaded";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
+        }
+        ::alarm(0);
+        EXPECT_FALSE(store->Active());
+        store->Open();
+        EXPECT_EQ(Keys(*store), Strings{"kept"});
     }
-    EXPECT_FALSE(store->Active());
-    store->Open();
-    EXPECT_EQ(Keys(*store), Strings{"kept"});
+    // A writer that holds the pipe open and writes a whole packet makes no difference.
+    const std::string packet = dbtest::ReadFile(SavedFile(3));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        (void)!::write(fd, packet.data(), packet.size());
+        ::sleep(2);
+        ::_exit(0);
+    }
+    auto store = OpenStore({"kept"});
+    EXPECT_THROW(store->LoadFromFile(fifo), db::DbError);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
 }
 
 TEST_F(DbLoadTest, AGoodFileLoadsAfterAnUnreadableOne) {
