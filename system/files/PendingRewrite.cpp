@@ -167,8 +167,8 @@ bool IsInterruptedRewrite(int fd, uint64_t size, const Note& note, uint64_t& fir
         const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, common - first));
         if (ReadAt(fd, chunk.data(), want, static_cast<off_t>(first)) != static_cast<ssize_t>(want))
             return false;
-        const auto mismatch = std::mismatch(chunk.data(), chunk.data() + want,
-                                            note.content.data() + first);
+        const auto mismatch =
+            std::mismatch(chunk.data(), chunk.data() + want, note.content.data() + first);
         first += static_cast<uint64_t>(mismatch.first - chunk.data());
         if (mismatch.first != chunk.data() + want) break;
     }

@@ -111,8 +111,8 @@ TEST_F(PendingRewriteTest, AKilledRewriteIsFinishedByTheNextReader) {
                           {20000, 50000, 0},     {20000, 50000, 4096},  {20000, 50000, 33333},
                           {20000, 50000, 50000}, {1, 9000, 5}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.oldSize) + " -> " + std::to_string(c.newSize) + " killed after " +
-                     std::to_string(c.killAfter));
+        SCOPED_TRACE(std::to_string(c.oldSize) + " -> " + std::to_string(c.newSize) +
+                     " killed after " + std::to_string(c.killAfter));
         const std::string old = Pattern('o', c.oldSize), fresh = Pattern('n', c.newSize);
         PutOld(old);
         EXPECT_EQ(InChild([&] { KillAfter(target(), fresh, c.killAfter); }), 128 + SIGKILL);
