@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -121,6 +122,40 @@ TEST_F(DbLoadTest, AnythingButARegularFileCannotBeOpened) {
     EXPECT_THROW(store->LoadFromFile(fifo), db::DbError);
     ::kill(writer, SIGKILL);
     ::waitpid(writer, nullptr, 0);
+}
+
+// A file of 2 GB that is no packet (zeros, text, a damaged header) is refused once its first bytes
+// have been read, not after all of them, with the same message as the whole file would get.
+TEST_F(DbLoadTest, AHugeFileThatIsNoPacketIsRefusedAfterItsFirstBytes) {
+    const std::string header = dbtest::ReadFile(SavedFile(1)).substr(0, 24);
+    std::string badVersion = header;
+    badVersion[4] = 9;
+    const struct {
+        std::string start;
+        const char* message;
+    } cases[] = {
+        {std::string(16, '\0'), "not a data packet: neither the binary form (96 19 E0 BD) nor XML"},
+        {"  \r\n text", "not a data packet: neither the binary form (96 19 E0 BD) nor XML"},
+        {badVersion, "packet version 9 is not supported"},
+    };
+    constexpr uint64_t kSize = uint64_t{2} << 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        uint64_t read = 0;
+        const db::ReadFn fill = [&](void* to, size_t size) -> long {
+            size = static_cast<size_t>(std::min<uint64_t>(size, kSize - read));
+            auto* bytes = static_cast<char*>(to);
+            for (size_t i = 0; i < size; ++i)
+                bytes[i] = read + i < c.start.size() ? c.start[read + i] : '\0';
+            read += size;
+            return static_cast<long>(size);
+        };
+        const auto failed = [] { return db::DbError(db::ErrorCode::CannotOpenFile, "read"); };
+        const db::FileLoad got = db::LoadBytes(engine(), {}, kSize, fill, {}, failed);
+        EXPECT_EQ(got.outcome, db::FileLoad::Outcome::Refused);
+        EXPECT_EQ(got.message, c.message);
+        EXPECT_LE(read, uint64_t{8} << 20);
+    }
 }
 
 TEST_F(DbLoadTest, AGoodFileLoadsAfterAnUnreadableOne) {

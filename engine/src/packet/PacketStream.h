@@ -7,7 +7,10 @@
 // touches the file's size in memory once and nothing beside it. Whatever this quick path does not
 // take whole (another form, damage anywhere, a packet cut short or followed by bytes) is read at
 // the end from the complete block by Read(), so every packet is accepted or refused, with the same
-// message, exactly as Read() would.
+// message, exactly as Read() would. What the first bytes already show to be no packet (neither
+// the signature nor the start of XML, or a damaged header) is refused as soon as they arrive, with
+// Read()'s message, so that a huge file of anything else is not read to its end first; and a
+// binary packet refused at the end is refused without a second copy of its records.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +50,9 @@ class PacketStream {
 
   private:
     void Grow(size_t atLeast);
+    void CheckStart();
     void Advance();
+    void RefuseQuickly() const;
 
     std::shared_ptr<const order::KeyCollator> collator_;
     uint8_t* data_ = nullptr;
@@ -58,6 +63,7 @@ class PacketStream {
 
     // The quick path: off for anything but an intact binary packet so far.
     bool quick_ = true;
+    bool started_ = false;  // the first bytes have shown the form
     std::optional<BinaryHeader> header_;
     std::unique_ptr<store::RecordCodec> codec_;
     std::unique_ptr<store::Collection::Loader> loader_;
