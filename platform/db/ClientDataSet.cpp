@@ -656,13 +656,13 @@ Field& ClientDataSet::FieldByName(std::string_view name) {
     throw Prefixed(ErrorCode::FieldNotFound, "Field '" + std::string(name) + "' not found");
 }
 
-std::string ClientDataSet::ValueAt(int64_t position, int field) const {
+std::string_view ClientDataSet::ValueViewAt(int64_t position, int field) const {
     RequireOpen();
     if (field < 0 || field >= static_cast<int>(fields_.size()))
         throw DbError(ErrorCode::InvalidArgument, "No field number " + std::to_string(field));
     if (buffer_ && position == current_) {
         const Value& v = buffer_->values[field];
-        return v ? *v : std::string();
+        return v ? std::string_view(*v) : std::string_view();
     }
     if (position < 0 || position >= static_cast<int64_t>(cursor_->RecordCount()))
         throw DbError(ErrorCode::InvalidArgument,
@@ -672,11 +672,17 @@ std::string ClientDataSet::ValueAt(int64_t position, int field) const {
             cursor_->GetValue(static_cast<uint64_t>(position), static_cast<uint32_t>(field), &v);
         r != midas::kOk)
         ThrowEngine(r, cursor_->LastError());
-    return v.isNull ? std::string() : std::string(reinterpret_cast<const char*>(v.data), v.size);
+    return v.isNull ? std::string_view()
+                    : std::string_view(reinterpret_cast<const char*>(v.data), v.size);
 }
 
+std::string ClientDataSet::ValueAt(int64_t position, int field) const {
+    return std::string(ValueViewAt(position, field));
+}
+
+// Only the size is looked at: a huge value is not copied to find that it is not empty.
 bool ClientDataSet::IsNullAt(int64_t position, int field) const {
-    return ValueAt(position, field).empty();
+    return ValueViewAt(position, field).empty();
 }
 
 std::string ClientDataSet::CurrentValue(int field) const {
@@ -684,8 +690,15 @@ std::string ClientDataSet::CurrentValue(int field) const {
     return ValueAt(current_, field);
 }
 
+std::string ClientDataSet::CurrentValuePrefix(int field, size_t most, uint64_t* size) const {
+    const std::string_view value =
+        Active() && current_ >= 0 ? ValueViewAt(current_, field) : std::string_view();
+    if (size) *size = value.size();
+    return std::string(value.substr(0, most));
+}
+
 bool ClientDataSet::CurrentIsNull(int field) const {
-    return CurrentValue(field).empty();
+    return !Active() || current_ < 0 || IsNullAt(current_, field);
 }
 
 void ClientDataSet::SetCurrentValue(int field, std::optional<std::string> value) {

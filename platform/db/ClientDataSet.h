@@ -133,6 +133,8 @@ class ClientDataSet {
     // insert or edit state shows its entered values. DbError InvalidArgument out of range.
     std::string ValueAt(int64_t position, int field) const;
     bool IsNullAt(int64_t position, int field) const;
+    // The value where it is held, without a copy; valid until the store or the record changes.
+    std::string_view ValueViewAt(int64_t position, int field) const;
     // Makes the record at `position` current as a control does: resolves a pending change,
     // notifies after-scroll. Positions past either end are clamped; nothing on an empty store.
     void MoveTo(int64_t position);
@@ -163,6 +165,8 @@ class ClientDataSet {
 
     // Used by Field and DataSource.
     std::string CurrentValue(int field) const;
+    // At most `most` bytes of it, and its whole size in `size`: a huge value is not copied whole.
+    std::string CurrentValuePrefix(int field, size_t most, uint64_t* size) const;
     bool CurrentIsNull(int field) const;
     void SetCurrentValue(int field, std::optional<std::string> value);
     void AddSource(DataSource* source);
