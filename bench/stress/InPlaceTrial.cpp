@@ -61,9 +61,7 @@ InPlaceTrial MakeInPlaceTrial(db::EngineLoader& engine, const fs::path& dir, siz
     const std::string newContent = ReadFile(base / "new.cds");
     fs::remove(base / "old.cds");
     fs::remove(base / "new.cds");
-    {
-        std::ofstream(target, std::ios::binary) << oldContent;
-    }
+    { std::ofstream(target, std::ios::binary) << oldContent; }
     if (root) {
         // The folder stays root's; the file and the note folder become the saving account's.
         for (const fs::path& p : {dir, base}) ::chmod(p.c_str(), 0755);

@@ -235,8 +235,8 @@ int main(int argc, char** argv) try {
     }
     if (options.kinds.count("inplace")) {
         auto t = stress::MakeInPlaceTrial(engine, options.dir, options.entries);
-        kinds.push_back(Kind{t.name, t.target, t.writeNew, t.putOld, t.content, t.oldContent,
-                             t.newContent});
+        kinds.push_back(
+            Kind{t.name, t.target, t.writeNew, t.putOld, t.content, t.oldContent, t.newContent});
     }
 
     bool sound = true;

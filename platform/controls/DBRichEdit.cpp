@@ -57,8 +57,9 @@ void DBRichEdit::applyDefaultFormat() {
 }
 
 QString DBRichEdit::cutNote(uint64_t storedBytes) {
-    return QStringLiteral("[Popis je příliš dlouhý na zobrazení (%1 MB): zobrazeno je jen prvních "
-                          "%2 MB. Uložený popis zůstává celý a nezměněný.]")
+    return QStringLiteral(
+               "[Popis je příliš dlouhý na zobrazení (%1 MB): zobrazeno je jen prvních "
+               "%2 MB. Uložený popis zůstává celý a nezměněný.]")
         .arg(storedBytes >> 20)
         .arg(kMaxShownBytes >> 20);
 }

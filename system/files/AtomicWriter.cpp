@@ -308,7 +308,8 @@ void AtomicWriter::CommitInPlace() {
         }
     }
     if (options_.crash != nullptr && options_.crash->afterBytes) {
-        WriteAll(fd_, pending_.data(), std::min<size_t>(pending_.size(), *options_.crash->afterBytes));
+        WriteAll(fd_, pending_.data(),
+                 std::min<size_t>(pending_.size(), *options_.crash->afterBytes));
         Die();
     }
     // A failure from here on leaves the note: the next reader finishes the rewrite.

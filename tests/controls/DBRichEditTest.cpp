@@ -96,7 +96,8 @@ TEST_F(RichEditTest, AHugeDescriptionIsShownCutWithANoteAndNeverWrittenBack) {
     EXPECT_TRUE(view->isCut());
     EXPECT_TRUE(view->isReadOnly());
     const QString text = view->plainText();
-    EXPECT_TRUE(text.endsWith(controls::DBRichEdit::cutNote(huge.size()))) << text.right(200).toStdString();
+    EXPECT_TRUE(text.endsWith(controls::DBRichEdit::cutNote(huge.size())))
+        << text.right(200).toStdString();
     EXPECT_FALSE(text.contains("END"));
     EXPECT_LT(text.size(), qsizetype(controls::DBRichEdit::kMaxShownBytes));
 

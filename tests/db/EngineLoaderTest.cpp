@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -333,7 +333,8 @@ TEST(DbEngineLoader, FindsTheEngineInALibraryPathFolderByItsFullPath) {
     fs::create_directories(dir / "lib");
     fs::create_directories(dir / "program");
     fs::copy_file(dbtest::BuiltEngine(), dir / "lib" / "MIDAS.DLL");
-    ::setenv("LD_LIBRARY_PATH", (":" + (dir / "nothing").string() + ":" + (dir / "lib").string()).c_str(), 1);
+    ::setenv("LD_LIBRARY_PATH",
+             (":" + (dir / "nothing").string() + ":" + (dir / "lib").string()).c_str(), 1);
     db::EngineLoader loader(dir / "registry", dir / "program");
     EXPECT_TRUE(loader.CreateBase());
     ::unsetenv("LD_LIBRARY_PATH");
@@ -346,7 +347,8 @@ TEST(DbEngineLoader, FindsTheEngineInALibraryPathFolderByItsFullPath) {
 TEST(DbLibrarySearch, FoldersInTheLoadersOrderWithFullPathsOnly) {
     TempDir dir;
     fs::create_directories(dir / "conf.d");
-    dbtest::WriteFile(dir / "ld.so.conf", "# comment\n/conf/one\ninclude conf.d/*.conf\nrelative\n\n");
+    dbtest::WriteFile(dir / "ld.so.conf",
+                      "# comment\n/conf/one\ninclude conf.d/*.conf\nrelative\n\n");
     dbtest::WriteFile(dir / "conf.d" / "a.conf", "/conf/two, /conf/three  # trailing\n/a/\n");
     dbtest::WriteFile(dir / "conf.d" / "b.conf", "include " + (dir / "ld.so.conf").string() + "\n");
     const auto folders =

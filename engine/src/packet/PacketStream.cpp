@@ -84,8 +84,8 @@ void PacketStream::CheckStart() {
         if (size_ < 3) return;
         at = 3;
     }
-    while (at < size_ && (data_[at] == ' ' || data_[at] == '\t' || data_[at] == '\r' ||
-                          data_[at] == '\n'))
+    while (at < size_ &&
+           (data_[at] == ' ' || data_[at] == '\t' || data_[at] == '\r' || data_[at] == '\n'))
         ++at;
     if (at == size_) return;  // blanks so far
     if (data_[at] != '<')
