@@ -219,6 +219,7 @@ TEST_F(AtomicWriterTest, InPlaceOnlyWhereTheFolderIsLockedAndTheCallerAllows) {
     const std::string target = path("locked/a.cds");
     Write(target, "old content");
     ::chmod((dir_ / "locked").c_str(), 0555);
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);  // the note of the rewrite
     files::ReplaceFile(target, "new");
     EXPECT_EQ(Read(target), "new");
     files::WriteOptions strict;
@@ -226,6 +227,7 @@ TEST_F(AtomicWriterTest, InPlaceOnlyWhereTheFolderIsLockedAndTheCallerAllows) {
     EXPECT_THROW(files::ReplaceFile(target, "newer", strict), WriteError);
     EXPECT_EQ(Read(target), "new");
     ::chmod((dir_ / "locked").c_str(), 0755);
+    ::unsetenv("XDG_STATE_HOME");
 }
 
 // Two processes replacing one file over and over: whoever renames last wins, and the file is
