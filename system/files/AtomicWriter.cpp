@@ -78,7 +78,10 @@ std::string TemporaryPrefix(const std::string& target) {
     while (keep > 0 && keep < name.size() &&
            (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + name.substr(0, keep) + ".";
+    std::string prefix(1, '.');
+    prefix.append(name, 0, keep);
+    prefix += '.';
+    return prefix;
 }
 
 // "<pid>.<16 random hex digits>": the part of a temporary name after its prefix.
