@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <stdexcept>
 
 #include "db/Field.h"
 #include "richtext/DocumentFormats.h"
@@ -181,6 +182,10 @@ QTextCharFormat DBRichEdit::fontFormat() const {
 }
 
 void DBRichEdit::setFontFormat(const QTextCharFormat& format) {
+    // A cut description cannot take a format it would never store: said, not silently dropped.
+    if (cut_)
+        throw std::runtime_error(
+            "Popis je příliš dlouhý na úpravy: zobrazena je jen jeho část, písmo nelze změnit");
     if (selectionLength() <= 0) {
         setDefaultFormat(format);
         return;

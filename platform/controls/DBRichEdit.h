@@ -65,6 +65,7 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     // unset parts filled from the default format), or the default format when nothing is
     // selected; and assigning it back to the same target.
     QTextCharFormat fontFormat() const;
+    // std::runtime_error while a cut description is shown.
     void setFontFormat(const QTextCharFormat& format);
 
   protected:

@@ -85,7 +85,7 @@ TEST_F(RichEditTest, AVeryLongWordWrapsAnywhere) {
 }
 
 // A description too large to show is shown cut, with a note at its end, and cannot be changed:
-// typing, a format or a post leave the stored bytes as they were. The next record is shown whole
+// typing, a format (refused with a message) or a post leave the stored bytes as they were. The next record is shown whole
 // and editable again.
 TEST_F(RichEditTest, AHugeDescriptionIsShownCutWithANoteAndNeverWrittenBack) {
     const size_t size = controls::DBRichEdit::kMaxShownBytes + (size_t{3} << 20);
@@ -104,7 +104,7 @@ TEST_F(RichEditTest, AHugeDescriptionIsShownCutWithANoteAndNeverWrittenBack) {
     typeText(view, QStringLiteral("typed"));
     QTextCharFormat bigger = view->defaultFormat();
     bigger.setFontPointSize(30);
-    view->setFontFormat(bigger);
+    EXPECT_THROW(view->setFontFormat(bigger), std::runtime_error);
     EXPECT_FALSE(view->isChangePending());
     store->Edit();
     store->Post();
