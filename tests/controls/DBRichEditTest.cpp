@@ -85,8 +85,8 @@ TEST_F(RichEditTest, AVeryLongWordWrapsAnywhere) {
 }
 
 // A description too large to show is shown cut, with a note at its end, and cannot be changed:
-// typing, a format (refused with a message) or a post leave the stored bytes as they were. The next record is shown whole
-// and editable again.
+// typing, a format (refused with a message) or a post leave the stored bytes as they were. The next
+// record is shown whole and editable again.
 TEST_F(RichEditTest, AHugeDescriptionIsShownCutWithANoteAndNeverWrittenBack) {
     const size_t size = controls::DBRichEdit::kMaxShownBytes + (size_t{3} << 20);
     std::string huge = "{\\rtf1 ";

@@ -16,9 +16,11 @@
 #include "db/DbError.h"
 #include "db/FileLoad.h"
 #include "files/AtomicWriter.h"
+#include "files/PendingRewrite.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using dbtest::AddRecord;
 using dbtest::Keys;
 using Strings = std::vector<std::string>;
@@ -156,6 +158,51 @@ TEST_F(DbLoadTest, AHugeFileThatIsNoPacketIsRefusedAfterItsFirstBytes) {
         EXPECT_EQ(got.message, c.message);
         EXPECT_LE(read, uint64_t{8} << 20);
     }
+}
+
+// A save in place (the folder may not be written, the file may) killed midway leaves a note; the
+// next load finishes the rewrite from it and opens the new collection.
+TEST_F(DbLoadTest, ALoadFinishesASaveInPlaceThatWasKilledMidway) {
+    const std::string old = dbtest::ReadFile(SavedFile(200));
+    const std::string fresh = dbtest::ReadFile(SavedFile(300));
+    const fs::path locked = dir() / "locked";
+    const fs::path notes = dir() / "state";
+    fs::create_directories(locked);
+    fs::create_directories(notes);
+    const std::string target = (locked / "keys.cds").string();
+    dbtest::WriteFile(target, old);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // An administrator may write any folder: the writer runs as an ordinary account.
+        ::chmod(dir().path().c_str(), 0755);
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(notes.c_str(), 65534, 65534), 0);
+    } else {
+        ::chmod(locked.c_str(), 0555);
+    }
+    ::setenv("XDG_STATE_HOME", notes.c_str(), 1);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        files::CrashPlan crash;
+        crash.afterBytes = fresh.size() / 2;
+        files::WriteOptions options;
+        options.crash = &crash;
+        files::ReplaceFile(target, fresh, options);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(dbtest::ReadFile(target) != old && dbtest::ReadFile(target) != fresh);
+
+    auto store = OpenStore();
+    store->LoadFromFile(target);
+    EXPECT_EQ(store->RecordCount(), 300);
+    EXPECT_TRUE(dbtest::ReadFile(target) == fresh);
+    EXPECT_TRUE(fs::is_empty(notes / "zemboria"));
+    ::unsetenv("XDG_STATE_HOME");
+    ::chmod(locked.c_str(), 0755);
 }
 
 TEST_F(DbLoadTest, AGoodFileLoadsAfterAnUnreadableOne) {
