@@ -1,4 +1,4 @@
-# make run   installs what is missing, builds, starts the editor
+# make run   installs what is missing, builds the editor, its engine and serverpath, starts the editor
 # make test  installs what is missing, builds, runs every test (CTest), then a short fuzz run
 # make test-asan builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
 #            any sanitizer report from any process fails it
@@ -6,7 +6,8 @@
 # make bench builds and runs the benchmarks (Release)
 # make stress kills saves at random moments, 1000 times per kind of file (see docs/reliability.md)
 # make install installs the programs under PREFIX (default /usr/local)
-# make package builds the Debian package; make package-check also unpacks and tries it
+# make package builds the Debian package; make package-check also unpacks and tries it and runs
+#            lintian, which must report no error and no warning
 BUILD       ?= build
 BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
@@ -33,7 +34,11 @@ $(BUILD)/build.ninja: CMakeLists.txt | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what runs: the editor, its engine and serverpath (not the tests and benchmarks).
+RUN_TARGETS := zemboria midas_dll serverpath
+
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	scripts/run-editor $(BUILD)/bin
 
 test: build

@@ -9,6 +9,7 @@
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Q_INIT_RESOURCE(zemboria);
     ui.setupUi(this);
+    ui.ProgramIcon->setAccessibleName(QStringLiteral("Ikona programu"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientSize);

@@ -1,5 +1,10 @@
 #include "DescriptionScan.h"
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "WorkerGroup.h"
 #include "db/ClientDataSet.h"
 #include "richtext/PlainText.h"
 #include "richtext/TextSieve.h"
@@ -9,6 +14,78 @@ namespace {
 
 // Asking for the time costs more than searching a short description.
 constexpr int64_t kRecordsBetweenChecks = 64;
+// Fewer records than this are searched on the caller's thread alone: starting the others would
+// cost more than they save.
+constexpr int64_t kRecordsForWorkers = 4096;
+// Records searched by all workers between two checks: a few milliseconds' work.
+constexpr int64_t kRecordsPerBatch = 16384;
+constexpr unsigned kMostWorkers = 8;
+
+// One searcher's own state: the sieve keeps a cache, and each thread has its own copy of the text.
+struct Searcher {
+    Searcher(const QString& text, controls::FindFlags f)
+        : what(text),
+          flags(f),
+          sieve(std::u16string_view(reinterpret_cast<const char16_t*>(what.utf16()), what.size()),
+                f.matchCase) {}
+
+    bool Holds(std::string_view bytes) {
+        if (bytes.empty() || !sieve.MayContain(bytes)) return false;
+        const std::u16string text = richtext::PlainTextUtf16(bytes);
+        return controls::findText(QStringView(text), what, 0, -1, flags) >= 0;
+    }
+
+    QString what;
+    controls::FindFlags flags;
+    richtext::TextSieve sieve;
+};
+
+ScanResult ScanAlone(const db::ClientDataSet& cds, int field, int64_t from, int64_t count,
+                     Searcher& searcher, const std::function<bool(int64_t)>& keepGoing) {
+    for (int64_t position = from; position < count; ++position) {
+        if ((position - from) % kRecordsBetweenChecks == kRecordsBetweenChecks - 1 && keepGoing &&
+            !keepGoing(position))
+            return {ScanResult::Stopped, position};
+        if (searcher.Holds(cds.ValueViewAt(position, field))) return {ScanResult::Found, position};
+    }
+    return {ScanResult::NotFound, -1};
+}
+
+// Each batch is split into one run of records per worker; the first hit in key order wins, and a
+// worker gives up as soon as a hit lies before the rest of its run. The workers only read the
+// record memory behind the views, which nothing changes until they have all finished the batch.
+ScanResult ScanTogether(const db::ClientDataSet& cds, int field, int64_t from, int64_t count,
+                        const QString& what, controls::FindFlags flags, unsigned workers,
+                        const std::function<bool(int64_t)>& keepGoing) {
+    std::vector<Searcher> searchers;
+    searchers.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w)
+        searchers.emplace_back(QString(what.data(), what.size()), flags);
+    WorkerGroup group(workers);
+    std::vector<std::string_view> views;
+    views.reserve(kRecordsPerBatch);
+    for (int64_t start = from; start < count; start += kRecordsPerBatch) {
+        if (start != from && keepGoing && !keepGoing(start)) return {ScanResult::Stopped, start};
+        const int64_t end = std::min(count, start + kRecordsPerBatch);
+        views.clear();
+        for (int64_t position = start; position < end; ++position)
+            views.push_back(cds.ValueViewAt(position, field));
+        const int64_t size = end - start;
+        std::atomic<int64_t> first{size};
+        group.Run([&](unsigned w) {
+            const int64_t lo = size * w / workers, hi = size * (w + 1) / workers;
+            for (int64_t i = lo; i < hi && i < first.load(std::memory_order_relaxed); ++i) {
+                if (!searchers[w].Holds(views[static_cast<size_t>(i)])) continue;
+                int64_t seen = first.load(std::memory_order_relaxed);
+                while (i < seen && !first.compare_exchange_weak(seen, i)) {
+                }
+                break;
+            }
+        });
+        if (first.load() < size) return {ScanResult::Found, start + first.load()};
+    }
+    return {ScanResult::NotFound, -1};
+}
 
 }  // namespace
 
@@ -17,20 +94,11 @@ ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t fro
                             const std::function<bool(int64_t)>& keepGoing) {
     const int64_t count = cds.RecordCount();
     if (field < 0) return {ScanResult::NotFound, -1};
-    richtext::TextSieve sieve(
-        std::u16string_view(reinterpret_cast<const char16_t*>(what.utf16()), what.size()),
-        flags.matchCase);
-    for (int64_t position = from; position < count; ++position) {
-        if ((position - from) % kRecordsBetweenChecks == kRecordsBetweenChecks - 1 && keepGoing &&
-            !keepGoing(position))
-            return {ScanResult::Stopped, position};
-        const std::string bytes = cds.ValueAt(position, field);
-        if (bytes.empty() || !sieve.MayContain(bytes)) continue;
-        const std::u16string text = richtext::PlainTextUtf16(bytes);
-        if (controls::findText(QStringView(text), what, 0, -1, flags) >= 0)
-            return {ScanResult::Found, position};
-    }
-    return {ScanResult::NotFound, -1};
+    const unsigned workers = std::min(kMostWorkers, WorkerGroup::Cores());
+    if (count - from >= kRecordsForWorkers && workers > 1)
+        return ScanTogether(cds, field, from, count, what, flags, workers, keepGoing);
+    Searcher searcher(what, flags);
+    return ScanAlone(cds, field, from, count, searcher, keepGoing);
 }
 
 }  // namespace zemboria

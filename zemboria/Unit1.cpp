@@ -10,9 +10,11 @@
 #include <QUrl>
 
 #include "AboutForm.h"
+#include "Accessibility.h"
 #include "Anchors.h"
 #include "Contact.h"
 #include "FileProgress.h"
+#include "ReportDocument.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -95,6 +97,9 @@ void TForm1::SetUpControls() {
     ui.DBGrid1->setDialogs(&dialogs_);
     ui.DBImage1->setDialogs(&dialogs_);
     ui.DBRichEdit1->setDialogs(&dialogs_);
+    zemboria::InstallAccessibleInterfaces();
+    zemboria::NameRecordViews(ui.DBGrid1, ui.DBImage1, ui.DBRichEdit1);
+    zemboria::NameBanner(ui.Image1);
 }
 
 void TForm1::PlaceSearchLabel() {
@@ -156,8 +161,11 @@ void TForm1::ReadSettings() {
     profile::ProfileFile ini(Local(files_.settingsFile()));
     move(x(), ini.ReadInteger("Form", "Top", kDefaultTop));
     move(ini.ReadInteger("Form", "Left", kDefaultLeft), y());
-    DataPath = FromLocal(ini.ReadString("Data", "Path", Local(files_.dataFolder())));
-    DataFile = FromLocal(ini.ReadString("Data", "File", Local(kDefaultFile)));
+    // The names' bytes are kept exactly, whatever their encoding.
+    DataPath = zemboria::NameFromBytes(
+        ini.ReadString("Data", "Path", zemboria::NameToBytes(files_.dataFolder())));
+    DataFile = zemboria::NameFromBytes(
+        ini.ReadString("Data", "File", zemboria::NameToBytes(kDefaultFile)));
     // The default database folder of an installed copy exists before anything is saved there.
     if (files_.inUserFolders) QDir().mkpath(files_.userDataFolder);
     // Ours alone: read here, never written back.
@@ -169,8 +177,14 @@ void TForm1::FormClose() {
     profile::ProfileFile ini(Local(files_.settingsFile()));
     ini.WriteInteger("Form", "Top", y());
     ini.WriteInteger("Form", "Left", x());
-    ini.WriteString("Data", "Path", Local(DataPath));
-    ini.WriteString("Data", "File", Local(DataFile));
+    // A name the settings file cannot hold (a line break) is not remembered, and does not keep
+    // the collection from being saved.
+    const std::string path = zemboria::NameToBytes(DataPath);
+    const std::string file = zemboria::NameToBytes(DataFile);
+    if (profile::ProfileFile::CanHoldValue(path) && profile::ProfileFile::CanHoldValue(file)) {
+        ini.WriteString("Data", "Path", path);
+        ini.WriteString("Data", "File", file);
+    }
     SaveCollection(DataPath + DataFile);
 }
 
@@ -287,7 +301,7 @@ void TForm1::Ulozako1Click() {
 
 void TForm1::LoadCollection(const QString& fileName) {
     progress_->Run(dmZB_->cdsZB, false, forms::NameOf(fileName),
-                   [&] { dmZB_->cdsZB.LoadFromFile(fileName.toStdString()); });
+                   [&] { dmZB_->cdsZB.LoadFromFile(zemboria::NameToBytes(fileName)); });
 }
 
 void TForm1::SaveCollection(const QString& fileName) {
@@ -362,22 +376,24 @@ void TForm1::SetReports(TQRFrm1& qrFrm1, TQRFrm2& qrFrm2, TQRFrm3& qrFrm3) {
     qrFrm3_ = &qrFrm3;
 }
 
-void TForm1::PreviewReport(report::Report& report) {
-    report::Preview(report, this, dialogs_, *printer_);
+void TForm1::PreviewReport(report::Report& report, const QString& name) {
+    report::Preview(report, this, dialogs_, *printer_,
+                    zemboria::ReportDocument(name, DataPath + DataFile));
 }
 
 void TForm1::TlacLenKluce() {
     qrFrm2_->QuickRep1.title = QStringLiteral("Seznam klíčů databáze ") + DataFile;
-    PreviewReport(qrFrm2_->QuickRep1);
+    PreviewReport(qrFrm2_->QuickRep1, qrFrm2_->QuickRep1.title);
 }
 
 void TForm1::TlacBezObr() {
     qrFrm3_->QuickRep1.title = QStringLiteral("Databáze ") + DataFile;
-    PreviewReport(qrFrm3_->QuickRep1);
+    PreviewReport(qrFrm3_->QuickRep1, qrFrm3_->QuickRep1.title);
 }
 
+// The layout has no title; its preview and PDF are named as the others are.
 void TForm1::TlacAjObr() {
-    PreviewReport(qrFrm1_->QuickRep1);
+    PreviewReport(qrFrm1_->QuickRep1, QStringLiteral("Databáze s obrázky ") + DataFile);
 }
 
 // The choice made here is the printer the reports print on (they keep their own paper).

@@ -118,7 +118,8 @@ class TForm1 : public QMainWindow {
     void SetUpSearch();
     bool SelectNextInView(const QString& what, controls::FindFlags flags);
     void ConnectPrintHandlers();
-    void PreviewReport(report::Report& report);
+    // The preview of `report`, named `name`, over the current collection.
+    void PreviewReport(report::Report& report, const QString& name);
     template <class Step>
     void EditInDetail(Step firstStep);
 

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "Accessibility.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
@@ -33,6 +34,10 @@ TDetail::TDetail(TdmZB& dmZB, forms::Dialogs& dialogs, QWidget* parent)
     ui.DBEdit1->setDialogs(&dialogs);
     ui.DBImage1->setDialogs(&dialogs);
     ui.DBRichEdit1->setDialogs(&dialogs);
+    zemboria::InstallAccessibleInterfaces();
+    zemboria::NameByLabel(ui.Label1, ui.DBEdit1);
+    zemboria::NameByLabel(ui.Label2, ui.DBImage1);
+    zemboria::NameByLabel(ui.Label3, ui.DBRichEdit1);
 
     BuildMenus();
     ConnectHandlers();

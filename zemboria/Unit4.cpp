@@ -28,6 +28,8 @@ TForm4::TForm4(forms::Dialogs& dialogs, QWidget* parent) : QDialog(parent) {
     ui.BitBtn1->setFocus(Qt::OtherFocusReason);
     // Plain text, and RTF text without a font of its own, show in the window's font.
     ui.RichEdit1->document()->setDefaultFont(font());
+    ui.RichEdit1->setAccessibleName(windowTitle());
+    ui.RichEdit1->setAccessibleDescription(QStringLiteral("Text nápovědy"));
     connect(ui.BitBtn1, &QPushButton::clicked, this, [this] { done(forms::mrOk); });
     forms::Guard(dialogs, [this] { Pomoc(); });
 }

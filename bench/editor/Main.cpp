@@ -127,6 +127,7 @@ void moveThroughKeyList(Program& program, int steps) {
 // The editor as it starts: a program folder whose default database file is the collection,
 // started from that folder, where it also finds the help file.
 int openWindow(int argc, char** argv, const std::string& file, int steps) {
+    const std::string collection = fs::absolute(file).string();
     const fs::path folder =
         fs::absolute(fs::path(file).parent_path() / ("editor-" + std::to_string(::getpid())));
     fs::create_directories(folder);
@@ -158,7 +159,7 @@ int openWindow(int argc, char** argv, const std::string& file, int steps) {
 
     if (steps > 0) {
         moveThroughKeyList(*program, steps);
-        measureSearches(*program, dialogs);
+        measureSearches(*program, dialogs, collection);
     }
     if (!dialogs.asked().isEmpty())
         throw std::runtime_error("the editor asked: " + dialogs.asked().join("; ").toStdString());

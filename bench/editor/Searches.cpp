@@ -1,5 +1,9 @@
 #include "Searches.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -103,9 +107,39 @@ std::pair<double, double> findNothingFrom(Program& program, RefusingDialogs& dia
     return {seconds, cpu};
 }
 
+// Wall seconds of `grep -ci TEXT FILE`, what a user has at hand for the same question. Its count
+// goes to a pipe: with its output on /dev/null, grep stops at the first match.
+double grepSeconds(const std::string& file, const char* text) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("no pipe for grep");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string name = "grep", flags = "-ci", what = text, path = file;
+    char* args[] = {name.data(), flags.data(), what.data(), path.data(), nullptr};
+    Stopwatch watch;
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "grep", &actions, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    char count[64];
+    while (failed == 0 && read(out[0], count, sizeof count) > 0) {
+    }
+    close(out[0]);
+    if (failed != 0) throw std::runtime_error("grep could not be started");
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        throw std::runtime_error("grep failed");
+    return watch.seconds();
+}
+
+// Find-next over all records and grep over the file, alternately, a few times each.
+constexpr int kGrepReps = 3;
+
 }  // namespace
 
-void measureSearches(Program& program, RefusingDialogs& dialogs) {
+void measureSearches(Program& program, RefusingDialogs& dialogs, const std::string& file) {
     keySearchSteps(*program.Form1);
     const int64_t count = program.dmZB->cdsZB.RecordCount();
     const struct {
@@ -114,12 +148,21 @@ void measureSearches(Program& program, RefusingDialogs& dialogs) {
     } runs[] = {{"short", std::max<int64_t>(0, count - kShortRun)}, {"all", 0}};
     for (const auto& text : kTexts) {
         for (const auto& run : runs) {
-            const auto [seconds, cpu] =
-                findNothingFrom(program, dialogs, run.from, QString::fromUtf8(text.text));
             const std::string name = std::string("find_") + run.name + "_" + text.name;
+            // Over all records: the median of a few runs, each beside a grep of the whole file.
+            const int reps = run.from == 0 ? kGrepReps : 1;
+            std::vector<double> walls, cpus, greps;
+            for (int i = 0; i < reps; ++i) {
+                const auto [seconds, cpu] =
+                    findNothingFrom(program, dialogs, run.from, QString::fromUtf8(text.text));
+                walls.push_back(seconds);
+                cpus.push_back(cpu);
+                if (run.from == 0) greps.push_back(grepSeconds(file, text.text));
+            }
             print(name + "_records", double(count - run.from));
-            print(name + "_s", seconds);
-            print(name + "_cpu_s", cpu);
+            print(name + "_s", median(walls));
+            print(name + "_cpu_s", median(cpus));
+            if (!greps.empty()) print(std::string("grep_") + text.name + "_s", median(greps));
         }
     }
 }
@@ -154,6 +197,12 @@ void searchTable(std::ostream& table, const Figures& figures) {
                   << duration(figure(figures, name + "_cpu_s")) << " | | ≤ " << duration(target)
                   << " | " << verdict(seconds, target) << " |\n";
         }
+        const double all = figure(figures, std::string("find_all_") + text.name + "_s");
+        const double grep = figure(figures, std::string("grep_") + text.name + "_s");
+        table << "| the same over all records against `grep -ci " << text.text
+              << "` over the collection file (" << duration(grep) << "), median of " << kGrepReps
+              << " alternate runs | " << duration(all) << " | | | | grep " << duration(grep)
+              << format(" (%.2fx)", all / grep) << " | ≤ grep | " << verdict(all, grep) << " |\n";
     }
 }
 

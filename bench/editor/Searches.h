@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "runner/ChildProcess.h"
 
@@ -14,7 +15,8 @@ class RefusingDialogs;
 
 // Prints the figures (name value lines) of both searches. Throws when a search ends anywhere but
 // where it must.
-void measureSearches(Program& program, RefusingDialogs& dialogs);
+// `file` is the collection file, which grep reads beside the find-next.
+void measureSearches(Program& program, RefusingDialogs& dialogs, const std::string& file);
 
 // The rows of the result table for the figures that measureSearches printed.
 void searchTable(std::ostream& table, const Figures& figures);

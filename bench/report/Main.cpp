@@ -1,5 +1,5 @@
-// The report engine over a large collection: the layout passes of the keys and the entries
-// report, a PDF of the keys report, and the paint of a first page as the preview shows it.
+// The report engine over a large collection: the layout passes of the three reports, PDFs of
+// them, the paint of a page as the preview shows it, and a PDF of one very long description.
 //
 //   zb_bench_report [--entries N | --collection FILE] [--out FILE]
 //
@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
 #include "data/Entries.h"
@@ -135,6 +136,51 @@ int Run(int argc, char** argv) {
                                           pxPerMm);
                     }),
                     1, "page " + std::to_string(middle + 1)});
+
+    PicturesReportLayout picturesReport(store);
+    report::PagePlan picturesPlan;
+    rows.push_back({"layout pass, pictures report",
+                    Seconds([&] { picturesPlan = *report::LayOut(picturesReport.QuickRep1); }), 3,
+                    std::to_string(picturesPlan.pages.size()) + " pages"});
+
+    // What cdstool report does: a layout pass and every page written.
+    const QString entriesPdf = scratch.filePath("entries.pdf");
+    rows.push_back(
+        {"PDF of the entries report (layout pass and writing)", Seconds([&] {
+             report::WritePdf(entriesReport.QuickRep1, *report::LayOut(entriesReport.QuickRep1),
+                              entriesPdf);
+         }),
+         6, std::to_string(std::filesystem::file_size(entriesPdf.toStdString()) / 1024) + " KiB"});
+    const QString picturesPdf = scratch.filePath("pictures.pdf");
+    rows.push_back(
+        {"PDF of the pictures report (layout pass and writing)", Seconds([&] {
+             report::WritePdf(picturesReport.QuickRep1, *report::LayOut(picturesReport.QuickRep1),
+                              picturesPdf);
+         }),
+         6, std::to_string(std::filesystem::file_size(picturesPdf.toStdString()) / 1024) + " KiB"});
+
+    // One description of 25 000 empty paragraphs over some 400 pages: each page costs what is on
+    // it, not the whole text again.
+    {
+        QTemporaryDir longScratch;
+        bench::StoreSide longSide(longScratch.filePath("registry").toStdString());
+        longSide.openEmpty();
+        db::ClientDataSet& longStore = longSide.store();
+        longStore.Append();
+        longStore.FieldByName("Kluce").SetAsString("dlouhy");
+        std::string rtf = "{\\rtf1\\ansi ";
+        for (int i = 0; i < 25000; ++i) rtf += "\\par ";
+        longStore.FieldByName("Pokecy").SetBytes(rtf + "konec}");
+        longStore.Post();
+        EntriesReportLayout longReport(longStore);
+        const QString longPdf = longScratch.filePath("long.pdf");
+        report::PagePlan longPlan;
+        rows.push_back({"PDF of one description of 25 000 empty paragraphs", Seconds([&] {
+                            longPlan = *report::LayOut(longReport.QuickRep1);
+                            report::WritePdf(longReport.QuickRep1, longPlan, longPdf);
+                        }),
+                        0, std::to_string(longPlan.pages.size()) + " pages"});
+    }
 
     const std::string table = Table(rows, records);
     std::cout << table;

@@ -28,6 +28,8 @@ QByteArray encodeBitmap(const QImage& image) {
 
 bool bitmapSizeIsPlausible(const QByteArray& file) {
     if (!file.startsWith("BM") || file.size() < kFileHeaderSize + 4) return false;
+    // Where the pixels begin; an offset past the end would have the reader seek out of the file.
+    const qint64 pixelOffset = ReadLe(file, 10, 4);
     const quint32 infoSize = ReadLe(file, kFileHeaderSize, 4);
     qint64 width = 0;
     qint64 height = 0;
@@ -49,9 +51,10 @@ bool bitmapSizeIsPlausible(const QByteArray& file) {
     // Both factors are below 2³¹, so the products fit.
     if (width * height > kMaxBitmapBytes / 4) return false;
     const bool runLength = compression == 1 || compression == 2;
+    if (pixelOffset >= file.size()) return false;
     if (runLength) return width * height <= qint64(file.size()) * 255;
     const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-    return rowBytes * height <= file.size();
+    return pixelOffset + rowBytes * height <= file.size();
 }
 
 namespace {
@@ -73,7 +76,20 @@ QImage decodeBitmap(const QByteArray& bitmapFile) {
 }
 
 QImage decodeImage(const QByteArray& bytes) {
+    // A bitmap goes through the checks of its header whatever the name of its format.
+    if (bytes.startsWith("BM")) return decodeBitmap(bytes);
     return Decode(bytes, nullptr);
+}
+
+QByteArray bitmapFileOf(const QByteArray& imageFile, QImage* image) {
+    QImage decoded = decodeBitmap(imageFile);
+    QByteArray file = imageFile;
+    if (decoded.isNull()) {
+        decoded = decodeImage(imageFile);
+        file = encodeBitmap(decoded);
+    }
+    if (image) *image = file.isEmpty() ? QImage() : decoded;
+    return file;
 }
 
 }  // namespace controls

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "controls/GridLines.h"
 #include "controls/KeyListDelegate.h"
@@ -180,7 +181,8 @@ void DBGrid::showCurrent(bool centre) {
 
 // Scrolls the rows as the view's scrollTo does for `hint`, and only the rows: the view would also
 // bring a column wider than the list to its start or middle. The list has no hidden rows and no
-// spans.
+// spans. Centred means the middle one of the rows wholly shown (of an even number, the upper
+// one), where enough rows precede it; the view's own centring puts it a row higher.
 void DBGrid::placeRow(int row, ScrollHint hint) {
     const QHeaderView& rows = *verticalHeader();
     const int viewportHeight = viewport()->height();
@@ -194,13 +196,17 @@ void DBGrid::placeRow(int row, ScrollHint hint) {
     }
     if (hint == EnsureVisible) return;
     QScrollBar& bar = *verticalScrollBar();
+    // Rows have one fixed height.
+    const int wholeRows = cellHeight > 0 ? viewportHeight / cellHeight : 0;
+    const int above = hint == PositionAtCenter ? std::max(wholeRows - 1, 0) / 2 : 0;
     if (verticalScrollMode() == ScrollPerItem) {
         int top = rows.visualIndex(row);
-        if (hint != PositionAtTop) {
-            const int room = hint == PositionAtCenter ? viewportHeight / 2 : viewportHeight;
+        if (hint == PositionAtCenter) {
+            top = std::max(top - above, 0);
+        } else if (hint == PositionAtBottom) {
             for (int used = cellHeight; top > 0; --top) {
                 used += rows.sectionSize(rows.logicalIndex(top - 1));
-                if (used > room) break;
+                if (used > viewportHeight) break;
             }
         }
         bar.setValue(top);
@@ -209,7 +215,7 @@ void DBGrid::placeRow(int row, ScrollHint hint) {
     } else if (hint == PositionAtBottom) {
         bar.setValue(position - viewportHeight + cellHeight);
     } else {
-        bar.setValue(position - (viewportHeight - cellHeight) / 2);
+        bar.setValue(std::max(position - above * cellHeight, 0));
     }
 }
 

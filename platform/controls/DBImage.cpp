@@ -128,21 +128,24 @@ bool DBImage::cutToClipboard() {
 bool DBImage::pasteFromClipboard() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) return false;
+    QImage image;
     if (data->hasFormat(kBitmapMime)) {
         const QByteArray file = data->data(kBitmapMime);
-        const QImage image = decodeBitmap(file);
+        image = decodeBitmap(file);
         if (!image.isNull()) return replacePicture(file, image);
     }
-    QImage image;
-    if (data->hasImage()) image = qvariant_cast<QImage>(data->imageData());
+    if (data->hasImage()) {
+        image = qvariant_cast<QImage>(data->imageData());
+        const QByteArray file = encodeBitmap(image);
+        if (!file.isEmpty()) return replacePicture(file, image);
+    }
     // Where the platform offers no decoded image, the image formats as the other program put them.
     for (const QString& format : data->formats()) {
-        if (!image.isNull()) break;
-        if (format.startsWith(QLatin1String("image/"))) image = decodeImage(data->data(format));
+        if (!format.startsWith(QLatin1String("image/"))) continue;
+        const QByteArray file = bitmapFileOf(data->data(format), &image);
+        if (!file.isEmpty()) return replacePicture(file, image);
     }
-    const QByteArray file = encodeBitmap(image);
-    if (file.isEmpty()) return false;
-    return replacePicture(file, image);
+    return false;
 }
 
 bool DBImage::clearPicture() {
@@ -173,6 +176,8 @@ void DBImage::paintEvent(QPaintEvent* event) {
         option.initFrom(this);
         option.rect = area;
         option.backgroundColor = palette().color(QPalette::Window);
+        // Styles that hide focus frames until the keyboard is used would hide it after a click.
+        option.state |= QStyle::State_KeyboardFocusChange;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

@@ -159,7 +159,13 @@ void DBRichEdit::setSelection(int start, int length) {
     cursor.setPosition(std::clamp(start + std::max(length, 0), start, end),
                        QTextCursor::KeepAnchor);
     setTextCursor(cursor);
+    // The caret ends the selection; where the whole selection fits, its first line shows too.
     ensureCursorVisible();
+    QTextCursor first(document());
+    first.setPosition(start);
+    const int top = cursorRect(first).top();
+    if (top < 0 && cursorRect().bottom() - top < viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + top);
 }
 
 int DBRichEdit::find(const QString& text, int start, int length, FindFlags flags) const {
@@ -173,7 +179,11 @@ void DBRichEdit::setDefaultFormat(const QTextCharFormat& format) {
 }
 
 QTextCharFormat DBRichEdit::fontFormat() const {
-    if (selectionLength() <= 0) return defaultFormat_;
+    if (selectionLength() <= 0) {
+        QTextCharFormat format = defaultFormat_;
+        format.merge(currentCharFormat());
+        return format;
+    }
     QTextCursor cursor(document());
     cursor.setPosition(selectionStart() + 1);
     QTextCharFormat format = defaultFormat_;
@@ -187,7 +197,9 @@ void DBRichEdit::setFontFormat(const QTextCharFormat& format) {
         throw std::runtime_error(
             "Popis je příliš dlouhý na úpravy: zobrazena je jen jeho část, písmo nelze změnit");
     if (selectionLength() <= 0) {
-        setDefaultFormat(format);
+        // Only the text typed next takes it, and keeps it as its own; the text shown and the
+        // other records are not touched.
+        setCurrentCharFormat(format);
         return;
     }
     QTextCursor cursor = textCursor();

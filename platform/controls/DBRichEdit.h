@@ -62,8 +62,9 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     QTextCharFormat defaultFormat() const { return defaultFormat_; }
     void setDefaultFormat(const QTextCharFormat& format);
     // What the Font command edits: the format of the selected text (its first character, with
-    // unset parts filled from the default format), or the default format when nothing is
-    // selected; and assigning it back to the same target.
+    // unset parts filled from the default format), or, when nothing is selected, the format the
+    // text typed next at the caret gets (until the caret moves or another record is shown); and
+    // assigning it back to the same target.
     QTextCharFormat fontFormat() const;
     // std::runtime_error while a cut description is shown.
     void setFontFormat(const QTextCharFormat& format);

@@ -132,9 +132,11 @@ class ClientDataSet {
     // Values of any record by position without moving the current record. The current record in
     // insert or edit state shows its entered values. DbError InvalidArgument out of range.
     std::string ValueAt(int64_t position, int field) const;
-    bool IsNullAt(int64_t position, int field) const;
-    // The value where it is held, without a copy; valid until the store or the record changes.
+    // The same value read in place, without a copy: valid until the store next changes (a post,
+    // a delete, an edit of that value, a load, a close). Reading the bytes from other threads is
+    // safe while nothing changes the store.
     std::string_view ValueViewAt(int64_t position, int field) const;
+    bool IsNullAt(int64_t position, int field) const;
     // Makes the record at `position` current as a control does: resolves a pending change,
     // notifies after-scroll. Positions past either end are clamped; nothing on an empty store.
     void MoveTo(int64_t position);

@@ -2,9 +2,11 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace db::cp1250 {
 namespace {
@@ -85,10 +87,19 @@ char32_t ToUnicode(unsigned char byte) {
 
 std::optional<unsigned char> FromUnicode(char32_t c) {
     if (c < 0x80) return static_cast<unsigned char>(c);
-    const auto& high = HighHalf();
-    for (size_t k = 0; k < high.size(); ++k)
-        if (high[k] == c) return static_cast<unsigned char>(0x80 + k);
-    return std::nullopt;
+    // The byte for each character up to the highest that the code page holds (0 for none): the
+    // RTF writer asks this for every character it writes.
+    static const std::vector<unsigned char> bytes = [] {
+        const auto& high = HighHalf();
+        char32_t top = 0;
+        for (const char32_t u : high) top = std::max(top, u);
+        std::vector<unsigned char> table(top + 1, 0);
+        for (size_t k = 0; k < high.size(); ++k)
+            if (table[high[k]] == 0) table[high[k]] = static_cast<unsigned char>(0x80 + k);
+        return table;
+    }();
+    if (c >= bytes.size() || bytes[c] == 0) return std::nullopt;
+    return bytes[c];
 }
 
 std::string ToUtf8(std::string_view bytes) {

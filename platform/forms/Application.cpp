@@ -6,12 +6,15 @@
 #include "forms/AppStyle.h"
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
+#include "forms/PlatformChoice.h"
 
 namespace forms {
 
 namespace detail {
 
 ProgramNameOnly::ProgramNameOnly(char** given) {
+    // Runs before Qt's application object picks its window platform.
+    ChoosePlatform();
     static char unnamed[] = "";
     argv[0] = given && given[0] ? given[0] : unnamed;
     argv[1] = nullptr;

@@ -12,7 +12,8 @@ namespace forms {
 namespace detail {
 
 // The programs take no command-line arguments, so Qt is given the program's name alone: its own
-// options (-style, -stylesheet, -qwindowtitle, -reverse, ...) would change the windows.
+// options (-style, -stylesheet, -qwindowtitle, -reverse, ...) would change the windows. It also
+// chooses the window platform (PlatformChoice.h) before Qt starts.
 struct ProgramNameOnly {
     explicit ProgramNameOnly(char** argv);
     int argc = 1;

@@ -21,7 +21,8 @@ class FileDialog {
     const QString& fileName() const { return fileName_; }
 
     // Shows the dialog, insisting on `must`, with the last chosen file's name proposed. Returns
-    // the chosen full name, or nullopt when the user cancelled (the last name then stays).
+    // the chosen full name (a name without an extension as WithDefaultExtension takes it), or
+    // nullopt when the user cancelled (the last name then stays).
     std::optional<QString> Execute(Dialogs& dialogs, QWidget* owner, FileMust must);
 
   private:
@@ -31,5 +32,14 @@ class FileDialog {
 // The folder part of a full name, up to and including its last "/", and the rest.
 QString FolderOf(const QString& fullName);
 QString NameOf(const QString& fullName);
+
+// The file a name given without an extension stands for: an existing file of that name with
+// `defaultExt` in any letter case ("druhy" finds "druhy.cds"), else the name with `defaultExt`
+// (".CDS" or "CDS"). A name with an extension or of a folder, or no `defaultExt`, is taken as
+// it is.
+QString WithDefaultExtension(const QString& fullName, const QString& defaultExt);
+
+// Whether a line break stands in the name: no settings line can hold it.
+bool HasLineBreak(const QString& name);
 
 }  // namespace forms

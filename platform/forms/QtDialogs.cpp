@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "forms/FileDialog.h"
 #include "forms/FileTypesByName.h"
 #include "forms/ModalResult.h"
 #include "forms/PrinterSetupDialog.h"
@@ -45,27 +48,33 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
     QFileDialog dialog(owner, request.caption, request.folder);
     dialog.setIconProvider(&types);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(request.must == FileMust::ExistingFile ? QFileDialog::ExistingFile
-                                                              : QFileDialog::AnyFile);
+    // Any name is taken, and checked below once the default extension has found its file.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!request.filter.isEmpty()) {
         dialog.setNameFilters(NameFilters(request.filter));
         // The filter list shows the descriptions alone, as the patterns are spelled out for case.
         dialog.setOption(QFileDialog::HideNameFilterDetails);
     }
-    QString suffix = request.defaultExt;
-    if (suffix.startsWith(u'.')) suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     // The dialog stays open until its requirement is met or the user cancels.
     while (dialog.exec() == QDialog::Accepted) {
-        const QString name = dialog.selectedFiles().value(0);
-        if (name.isEmpty()) continue;
+        const QString typed = dialog.selectedFiles().value(0);
+        if (typed.isEmpty()) continue;
+        const QString name = WithDefaultExtension(typed, request.defaultExt);
         const QFileInfo chosen(name);
-        if (request.must != FileMust::ExistingFolder || chosen.absoluteDir().exists()) return name;
-        QMessageBox::warning(&dialog, dialog.windowTitle(),
-                             QStringLiteral("The folder does not exist:\n%1")
-                                 .arg(QDir::toNativeSeparators(chosen.absolutePath())));
+        QString refusal;
+        if (HasLineBreak(chosen.fileName()) || HasLineBreak(chosen.absolutePath()))
+            refusal = QStringLiteral("A file name with a line break cannot be used:\n%1")
+                          .arg(QString(name).replace(u'\n', u' ').replace(u'\r', u' '));
+        else if (request.must == FileMust::ExistingFile && (!chosen.exists() || chosen.isDir()))
+            refusal = QStringLiteral("%1\nFile not found.\nCheck the file name and try again.")
+                          .arg(chosen.fileName());
+        else if (request.must == FileMust::ExistingFolder && !chosen.absoluteDir().exists())
+            refusal = QStringLiteral("The folder does not exist:\n%1")
+                          .arg(QDir::toNativeSeparators(chosen.absolutePath()));
+        if (refusal.isEmpty()) return name;
+        QMessageBox::warning(&dialog, dialog.windowTitle(), refusal);
     }
     return std::nullopt;
 }
@@ -158,6 +167,40 @@ QFont ChangedFont(const QFont& stored, const QFont& shown, const QFont& current)
     return font;
 }
 
+// Qt's font dialog embedded in another: its own ways out (Enter in its lists, Esc) close the
+// outer dialog, which would otherwise stay open without the chooser.
+class EmbeddedFontDialog : public QFontDialog {
+  public:
+    EmbeddedFontDialog(const QFont& font, QDialog& outer)
+        : QFontDialog(font, &outer), outer_(outer) {}
+
+    void done(int result) override { outer_.done(result); }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            outer_.accept();
+            return;
+        }
+        QFontDialog::keyPressEvent(event);
+    }
+
+  private:
+    QDialog& outer_;
+};
+
+// The font as the dialog can show it: a family this system lacks ("MS Sans Serif", "Arial") by
+// the family that really draws it, so that its own styles (bold among them) are offered.
+QFont ShownFont(const QFont& stored) {
+    const QFontInfo real(stored);
+    QFont shown = stored;
+    shown.setFamilies({real.family()});
+    // By its own name: the dialog takes a style named otherwise ("Book") for another one.
+    shown.setStyleName(real.styleName());
+    return shown;
+}
+
 }  // namespace
 
 std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice& initial) {
@@ -165,7 +208,7 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
     // colour button.
     QDialog dialog(owner);
     dialog.setWindowTitle(QStringLiteral("Font"));
-    auto* fonts = new QFontDialog(initial.font, &dialog);
+    auto* fonts = new EmbeddedFontDialog(ShownFont(initial.font), dialog);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts->setWindowFlags(Qt::Widget);
     const QFont shown = fonts->currentFont();
@@ -178,6 +221,7 @@ std::optional<FontChoice> QtDialogs::ChooseFont(QWidget* owner, const FontChoice
         colorButton->setIcon(Swatch(color));
     });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* row = new QHBoxLayout;

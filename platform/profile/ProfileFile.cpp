@@ -95,7 +95,7 @@ int ProfileFile::ReadInteger(std::string_view section, std::string_view key,
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
-    if (!CanHoldSection(section) || !CanHoldKey(key) || HasLineBreak(value)) FailWrite();
+    if (!CanHoldSection(section) || !CanHoldKey(key) || !CanHoldValue(value)) FailWrite();
     const std::filesystem::path target = ResolveLinks(fileName_);
     std::error_code error;
     const bool exists = std::filesystem::exists(target, error);
@@ -113,6 +113,10 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key,
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, int value) {
     WriteString(section, key, std::to_string(value));
+}
+
+bool ProfileFile::CanHoldValue(std::string_view value) {
+    return !HasLineBreak(value);
 }
 
 void ProfileFile::FailWrite() const {

@@ -62,6 +62,9 @@ class ProfileFile {
     // Plain decimal digits, with a leading "-" when negative.
     void WriteInteger(std::string_view section, std::string_view key, int value);
 
+    // Whether a value can be written: a line cannot hold a line break.
+    static bool CanHoldValue(std::string_view value);
+
   private:
     [[noreturn]] void FailWrite() const;
 

@@ -1,8 +1,11 @@
 #include "report/LayoutPass.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "db/ClientDataSet.h"
+#include "report/MeasureAhead.h"
 #include "report/RichTextLayout.h"
 
 namespace report {
@@ -21,7 +24,8 @@ PlacedBand Unbound(const Band& band) {
 
 class Planner {
   public:
-    explicit Planner(Report& report) : report_(report), page_(report.page) {
+    Planner(Report& report, unsigned measuringThreads)
+        : report_(report), page_(report.page), measuringThreads_(measuringThreads) {
         if (const Band* footer = report.PageFooter(); footer && footer->Enabled())
             footerHeight_ = footer->HeightMm();
         footerTop_ = page_.heightMm - page_.bottomMm - footerHeight_;
@@ -38,7 +42,7 @@ class Planner {
 
     void PlaceEmptyDetail() {
         if (Band* detail = report_.Detail(); detail && detail->Enabled())
-            Place(*detail, -1, 0, nullptr);
+            Place(*detail, -1, 0, std::nullopt);
     }
 
     PagePlan Finish() {
@@ -49,25 +53,30 @@ class Planner {
   private:
     void PlaceWithEvent(Band& band, int64_t record, int64_t detailNumber) {
         const bool printed = band.Enabled();
-        if (printed) Place(band, record, detailNumber, CurrentText(band));
+        if (printed) Place(band, record, detailNumber, CurrentText(band, record));
         band.RunAfterPrint(printed);
     }
 
-    // The current record's value of the band's growing element, laid out; nullptr without one.
-    std::unique_ptr<RichTextLayout> CurrentText(const Band& band) {
+    // The measure of the band's growing element for the current record; none without one.
+    std::optional<TextMeasure> CurrentText(const Band& band, int64_t record) {
         const Element* growing = band.GrowingElement();
-        if (!growing) return nullptr;
-        const db::Field& field = report_.DataSet().FieldByName(growing->field);
-        return std::make_unique<RichTextLayout>(
-            field.AsString(), growing->font.value_or(report_.baseFont), growing->widthMm);
+        if (!growing) return std::nullopt;
+        db::ClientDataSet& store = report_.DataSet();
+        std::unique_ptr<MeasureAhead>& ahead = ahead_[growing];
+        if (!ahead)
+            ahead = std::make_unique<MeasureAhead>(store, store.FieldByName(growing->field).Index(),
+                                                   growing->font.value_or(report_.baseFont),
+                                                   growing->widthMm, store.RecordCount(),
+                                                   measuringThreads_);
+        return ahead->Take(record);
     }
 
     void Place(const Band& band, int64_t record, int64_t detailNumber,
-               const std::unique_ptr<RichTextLayout>& text) {
+               const std::optional<TextMeasure>& text) {
         if (plan_.pages.empty()) NewPage();
         const Element* growing = band.GrowingElement();
         double full = band.HeightMm();
-        if (growing && text) full += std::max(0.0, text->HeightMm() - growing->heightMm);
+        if (growing && text) full += std::max(0.0, text->heightMm - growing->heightMm);
 
         PlacedBand placed;
         placed.band = &band;
@@ -94,7 +103,7 @@ class Planner {
 
     // A band with growing text that does not fit: its first piece fills the room left, the text
     // continues from the top of the following pages.
-    void PlaceSplit(PlacedBand placed, const Element& growing, const RichTextLayout& text) {
+    void PlaceSplit(PlacedBand placed, const Element& growing, const TextMeasure& text) {
         const double below =
             std::max(0.0, placed.band->HeightMm() - growing.topMm - growing.heightMm);
         double from = 0;
@@ -103,18 +112,18 @@ class Planner {
             // Not even one line fits here.
             if (!AtBodyTop()) NewPage();
             cut = text.BreakAtOrBefore(Room() - growing.topMm);
-            if (cut <= from) cut = std::min(text.HeightMm(), Room() - growing.topMm);
+            if (cut <= from) cut = std::min(text.heightMm, Room() - growing.topMm);
         }
         placed.textFromMm = 0;
         placed.textToMm = cut;
         Put(placed, Room());
         from = cut;
-        while (from < text.HeightMm() - kEpsilonMm) {
+        while (from < text.heightMm - kEpsilonMm) {
             NewPage();
             PlacedBand piece = placed;
             piece.continuation = true;
             piece.textFromMm = from;
-            const double rest = text.HeightMm() - from;
+            const double rest = text.heightMm - from;
             if (rest + below <= Room() + kEpsilonMm) {
                 piece.textToMm = -1;
                 Put(piece, rest + below);
@@ -165,7 +174,8 @@ class Planner {
 
     Report& report_;
     const PageSettings& page_;
-    QTextDocument document_;  // reused for every record's text
+    const unsigned measuringThreads_;
+    std::map<const Element*, std::unique_ptr<MeasureAhead>> ahead_;
     PagePlan plan_;
     double footerHeight_ = 0;
     double footerTop_ = 0;
@@ -175,9 +185,10 @@ class Planner {
 
 }  // namespace
 
-std::optional<PagePlan> LayOut(Report& report, const Progress& progress) {
+std::optional<PagePlan> LayOut(Report& report, const Progress& progress,
+                               unsigned measuringThreads) {
     db::ClientDataSet& store = report.DataSet();
-    Planner planner(report);
+    Planner planner(report, measuringThreads);
     store.First();
     const int64_t total = store.RecordCount();
     if (total == 0 || store.Eof()) {

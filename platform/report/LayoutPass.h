@@ -28,7 +28,13 @@ namespace report {
 // false to stop the pass.
 using Progress = std::function<bool(int64_t done, int64_t total)>;
 
-// The plan of `report`'s pages, or nullopt when `progress` stopped the pass.
-std::optional<PagePlan> LayOut(Report& report, const Progress& progress = {});
+// Measure the growing texts on as many worker threads as the machine has spare cores (at most a
+// few); the plan is the same for any number, 0 included.
+inline constexpr unsigned kSpareCores = ~0u;
+
+// The plan of `report`'s pages, or nullopt when `progress` stopped the pass. The texts are
+// measured ahead on `measuringThreads` threads; the after-print events must not change them.
+std::optional<PagePlan> LayOut(Report& report, const Progress& progress = {},
+                               unsigned measuringThreads = kSpareCores);
 
 }  // namespace report

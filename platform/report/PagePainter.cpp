@@ -35,8 +35,13 @@ QString DateAndTime(const QDateTime& at) {
 class PagePaint {
   public:
     PagePaint(const Report& report, const PagePlan& plan, const PlannedPage& page,
-              QPainter& painter, double pxPerMm)
-        : report_(report), plan_(plan), page_(page), painter_(painter), pxPerMm_(pxPerMm) {}
+              QPainter& painter, double pxPerMm, TextCache& texts)
+        : report_(report),
+          plan_(plan),
+          page_(page),
+          painter_(painter),
+          pxPerMm_(pxPerMm),
+          texts_(texts) {}
 
     void Run() {
         painter_.save();
@@ -141,13 +146,16 @@ class PagePaint {
                              naturalMm.height());
         painter_.save();
         painter_.setClipRect(Px(boxMm), Qt::IntersectClip);
+        // A PDF would otherwise hold the bitmap as JPEG, which blurs its sharp edges.
+        painter_.setRenderHint(QPainter::LosslessImageRendering);
         painter_.drawImage(Px(imageMm), image);
         painter_.restore();
     }
 
     void PaintRichText(const PlacedBand& placed, const Element& element, const QRectF& bandMm) {
-        const RichTextLayout text(Value(placed, element), element.font.value_or(report_.baseFont),
-                                  element.widthMm);
+        const RichTextLayout& text =
+            texts_.Get(placed.record, element, element.font.value_or(report_.baseFont),
+                       [&] { return Value(placed, element); });
         const double topMm = placed.continuation ? bandMm.top() : bandMm.top() + element.topMm;
         const QPointF topLeft((bandMm.left() + element.leftMm) * pxPerMm_, topMm * pxPerMm_);
         // The box keeps at least its design height; the text continues below it as it grows.
@@ -165,13 +173,17 @@ class PagePaint {
     const PlannedPage& page_;
     QPainter& painter_;
     double pxPerMm_;
+    TextCache& texts_;
 };
 
 }  // namespace
 
 void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
-               double pxPerMm) {
-    PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm).Run();
+               double pxPerMm, TextCache* texts) {
+    TextCache own;
+    PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm,
+              texts ? *texts : own)
+        .Run();
 }
 
 double PictureDpi() {

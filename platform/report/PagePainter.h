@@ -3,6 +3,7 @@
 
 #include "report/PagePlan.h"
 #include "report/Report.h"
+#include "report/TextCache.h"
 
 class QPainter;
 
@@ -10,9 +11,11 @@ namespace report {
 
 // Draws page `index` of `plan` with `painter`, whose origin is the paper's top-left corner, at
 // `pxPerMm` device pixels a millimetre. Values are read from the report's store by position, so
-// the store must hold the records the plan was made from; the cursor does not move.
+// the store must hold the records the plan was made from; the cursor does not move. Give every
+// page of one output the same `texts` (kept for this plan only), so that a text split across
+// pages is laid out once; without it each page lays out its own.
 void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
-               double pxPerMm);
+               double pxPerMm, TextCache* texts = nullptr);
 
 // The screen resolution at which a picture's pixels are taken for its natural size.
 double PictureDpi();

@@ -16,29 +16,43 @@ constexpr int kPdfDpi = 600;
 constexpr double kMmPerInch = 25.4;
 }  // namespace
 
-void WritePdf(const Report& report, const PagePlan& plan, const QString& fileName) {
+bool WritePdf(const Report& report, const PagePlan& plan, const QString& fileName,
+              const QString& name, const PageProgress& progress) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error("Cannot create file " + fileName.toStdString() + ": " +
                                  file.errorString().toStdString());
+    const int total = static_cast<int>(plan.pages.size());
+    bool stopped = false;
     {
         QPdfWriter writer(&file);
         writer.setResolution(kPdfDpi);
-        writer.setTitle(plan.title);
+        writer.setTitle(name.isEmpty() ? plan.title : name);
         writer.setCreator(QStringLiteral("Zemboria"));
         const QPageSize size(QSizeF(report.page.widthMm, report.page.heightMm),
                              QPageSize::Millimeter);
         writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
         QPainter painter(&writer);
-        for (size_t i = 0; i < plan.pages.size(); ++i) {
+        TextCache texts;
+        for (int i = 0; i < total; ++i) {
+            if (progress && !progress(i, total)) {
+                stopped = true;
+                break;
+            }
             if (i > 0) writer.newPage();
-            PaintPage(report, plan, static_cast<int>(i), painter, kPdfDpi / kMmPerInch);
+            PaintPage(report, plan, i, painter, kPdfDpi / kMmPerInch, &texts);
         }
+        if (!stopped && progress && !progress(total, total)) stopped = true;
         painter.end();
+    }
+    if (stopped) {
+        file.cancelWriting();
+        return false;
     }
     if (!file.commit())
         throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
                                  file.errorString().toStdString());
+    return true;
 }
 
 }  // namespace report

@@ -25,6 +25,19 @@ namespace report {
 namespace {
 constexpr double kMmPerInch = 25.4;
 constexpr int kPageMarginPx = 12;
+
+// The layout's paper, margins none (the bands place themselves), one copy of all pages.
+void ApplyPageSettings(const Report& report, QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(report.page.widthMm, report.page.heightMm), QPageSize::Millimeter),
+        QPageLayout::Portrait, QMarginsF()));
+    printer.setPaperSource(report.page.paperSource == PaperSource::FirstTray ? QPrinter::Upper
+                                                                             : QPrinter::Auto);
+    printer.setCopyCount(1);
+    printer.setDuplex(QPrinter::DuplexNone);
+    printer.setPrintRange(QPrinter::AllPages);
+}
 }  // namespace
 
 // The current page at the current zoom, painted straight from the plan.
@@ -50,7 +63,7 @@ class PageView : public QWidget {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        PaintPage(report_, plan_, index_, painter, pxPerMm_);
+        PaintPage(report_, plan_, index_, painter, pxPerMm_, &texts_);
         ++painted;
     }
 
@@ -59,17 +72,19 @@ class PageView : public QWidget {
     const PagePlan& plan_;
     int index_ = -1;
     double pxPerMm_ = 1;
+    TextCache texts_;
 };
 
 PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dialogs,
-                             QPrinter& printer, QWidget* parent)
+                             QPrinter& printer, PreviewDocument document, QWidget* parent)
     : QDialog(parent),
       report_(report),
       plan_(std::move(plan)),
       dialogs_(dialogs),
-      printer_(printer) {
+      printer_(printer),
+      document_(std::move(document)) {
     setObjectName(QStringLiteral("PreviewWindow"));
-    setWindowTitle(report.title);
+    setWindowTitle(Name());
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     resize(800, 900);
 
@@ -78,6 +93,8 @@ PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dial
         auto* b = new QToolButton(this);
         b->setText(text);
         b->setToolTip(tip);
+        // A screen reader says the hint, not the arrow drawn with signs.
+        b->setAccessibleName(tip);
         b->setAutoRaise(true);
         forms::ConnectGuarded(b, &QToolButton::clicked, this, dialogs_, handler);
         bar->addWidget(b);
@@ -184,56 +201,93 @@ std::optional<PagePlan> PreviewWindow::FreshPlan() {
     return LayOutWithProgress(report_, this);
 }
 
+QString PreviewWindow::Name() const {
+    return document_.name.isEmpty() ? report_.title : document_.name;
+}
+
 void PreviewWindow::Print() {
-    if (!dialogs_.Print(this, printer_)) return;
+    QPrinter printer(QPrinter::HighResolution);
+    PrinterFor(report_, printer_, printer);
+    if (!dialogs_.Print(this, printer)) return;
     const auto plan = FreshPlan();
     if (!plan || plan->pages.empty()) return;
-    PrintPlan(report_, *plan, printer_);
+    WritePagesWithProgress(this, QStringLiteral("Tisk sestavy"), [&](const PageProgress& progress) {
+        return PrintPlan(report_, *plan, printer, Name(), progress);
+    });
 }
 
 void PreviewWindow::SaveAsPdf() {
     forms::FileRequest request;
     request.caption = QStringLiteral("Uložit jako PDF");
-    // The title names the collection ("… Zemboria.cds"): proposed as it stands, the PDF would take
+    request.folder = document_.folder;
+    // The name names the collection ("… Zemboria.cds"): proposed as it stands, the PDF would take
     // a collection's name, and replace it unasked.
-    if (!report_.title.isEmpty())
-        request.fileName = QFileInfo(report_.title).completeBaseName() + QStringLiteral(".pdf");
+    if (!Name().isEmpty())
+        request.fileName = QFileInfo(Name()).completeBaseName() + QStringLiteral(".pdf");
     request.filter = QStringLiteral("PDF|*.pdf");
     request.defaultExt = QStringLiteral("pdf");
     request.confirmOverwrite = true;
     const auto name = dialogs_.SaveFileName(this, request);
     if (!name) return;
+    if (document_.refuseTarget) {
+        if (const QString refusal = document_.refuseTarget(*name); !refusal.isEmpty()) {
+            dialogs_.Message(refusal, request.caption);
+            return;
+        }
+    }
     const auto plan = FreshPlan();
     if (!plan || plan->pages.empty()) return;
-    WritePdf(report_, *plan, *name);
+    WritePagesWithProgress(this, QStringLiteral("Uložení sestavy do PDF"),
+                           [&](const PageProgress& progress) {
+                               return WritePdf(report_, *plan, *name, Name(), progress);
+                           });
 }
 
-void PrintPlan(const Report& report, const PagePlan& plan, QPrinter& printer) {
-    printer.setDocName(plan.title);
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(
-        QPageSize(QSizeF(report.page.widthMm, report.page.heightMm), QPageSize::Millimeter),
-        QPageLayout::Portrait, QMarginsF()));
-    printer.setPaperSource(report.page.paperSource == PaperSource::FirstTray ? QPrinter::Upper
-                                                                             : QPrinter::Auto);
-    printer.setCopyCount(1);
-    printer.setDuplex(QPrinter::DuplexNone);
-    printer.setPrintRange(QPrinter::AllPages);
+void PrinterFor(const Report& report, const QPrinter& chosen, QPrinter& copy) {
+    if (chosen.outputFormat() == QPrinter::NativeFormat) {
+        copy.setOutputFormat(QPrinter::NativeFormat);
+        copy.setPrinterName(chosen.printerName());
+    } else {
+        copy.setOutputFormat(chosen.outputFormat());
+    }
+    copy.setOutputFileName(chosen.outputFileName());
+    copy.setColorMode(chosen.colorMode());
+    ApplyPageSettings(report, copy);
+}
+
+bool PrintPlan(const Report& report, const PagePlan& plan, QPrinter& printer, const QString& name,
+               const PageProgress& progress) {
+    printer.setDocName(name.isEmpty() ? plan.title : name);
+    ApplyPageSettings(report, printer);
     QPainter painter;
     if (!painter.begin(&printer))
         throw std::runtime_error("Cannot print on " + printer.printerName().toStdString());
     const double pxPerMm = printer.resolution() / kMmPerInch;
-    for (size_t i = 0; i < plan.pages.size(); ++i) {
+    TextCache texts;
+    const int total = static_cast<int>(plan.pages.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total)) {
+            printer.abort();
+            painter.end();
+            return false;
+        }
         if (i > 0 && !printer.newPage()) throw std::runtime_error("Printing failed");
-        PaintPage(report, plan, static_cast<int>(i), painter, pxPerMm);
+        PaintPage(report, plan, i, painter, pxPerMm, &texts);
+    }
+    if (progress && !progress(total, total)) {
+        printer.abort();
+        painter.end();
+        return false;
     }
     if (!painter.end()) throw std::runtime_error("Printing failed");
+    return true;
 }
 
-void Preview(Report& report, QWidget* owner, forms::Dialogs& dialogs, QPrinter& printer) {
+void Preview(Report& report, QWidget* owner, forms::Dialogs& dialogs, QPrinter& printer,
+             PreviewDocument document) {
     auto plan = LayOutWithProgress(report, owner);
     if (!plan) return;
-    PreviewWindow window(report, std::move(*plan), dialogs, printer, owner);
+    PreviewWindow window(report, std::move(*plan), dialogs, printer, std::move(document), owner);
     window.exec();
 }
 

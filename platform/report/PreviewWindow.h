@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <functional>
 
 #include "report/PagePlan.h"
+#include "report/PdfOutput.h"
 #include "report/Report.h"
 
 class QComboBox;
@@ -21,13 +24,25 @@ namespace report {
 
 class PageView;
 
+// What the preview knows of the document beyond its report.
+struct PreviewDocument {
+    // The window's caption, the print job's name and, with ".pdf" for its extension, the name
+    // proposed for a PDF; empty: the report's title.
+    QString name;
+    // The folder the PDF dialog opens in; empty: the dialog's own choice.
+    QString folder;
+    // A message refusing `fileName` as a PDF's target, or empty when it may be written.
+    std::function<QString(const QString& fileName)> refuseTarget;
+};
+
 class PreviewWindow : public QDialog {
     Q_OBJECT
   public:
-    // `report`, `dialogs` and `printer` must outlive the window. The window is named after the
-    // report's title.
+    // `report`, `dialogs` and `printer` must outlive the window. `printer` is the application's
+    // printer: printing goes to the printer it names, with the report's own page settings on a
+    // copy of it, and leaves its settings as they are.
     PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dialogs, QPrinter& printer,
-                  QWidget* parent = nullptr);
+                  PreviewDocument document = {}, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
     int PageCount() const { return static_cast<int>(plan_.pages.size()); }
@@ -39,7 +54,9 @@ class PreviewWindow : public QDialog {
     // How many pages have been painted since the window was made.
     int PaintedPages() const;
 
-    // The commands of the tool bar. Errors pass to the caller (the tool bar shows them).
+    // The commands of the tool bar. Errors pass to the caller (the tool bar shows them). The pages
+    // are written with their own progress window, from which the user may stop; a stopped PDF
+    // leaves no file.
     void Print();
     void SaveAsPdf();
 
@@ -50,11 +67,13 @@ class PreviewWindow : public QDialog {
     void UpdateControls();
     void ApplyZoom();
     std::optional<PagePlan> FreshPlan();
+    QString Name() const;
 
     Report& report_;
     PagePlan plan_;
     forms::Dialogs& dialogs_;
     QPrinter& printer_;
+    PreviewDocument document_;
     int current_ = 0;
     double zoom_ = 0;
     PageView* view_ = nullptr;
@@ -69,9 +88,16 @@ class PreviewWindow : public QDialog {
 
 // Lays out `report` with progress, then shows the preview modally over `owner` and returns when
 // it closes. A stopped layout shows nothing.
-void Preview(Report& report, QWidget* owner, forms::Dialogs& dialogs, QPrinter& printer);
+void Preview(Report& report, QWidget* owner, forms::Dialogs& dialogs, QPrinter& printer,
+             PreviewDocument document = {});
 
-// Prints every page of `plan` on `printer`, on the report's paper.
-void PrintPlan(const Report& report, const PagePlan& plan, QPrinter& printer);
+// A printer at the device's own resolution for the printer (or file) that `chosen` names, with
+// the report's page settings; `chosen` is left as it is.
+void PrinterFor(const Report& report, const QPrinter& chosen, QPrinter& copy);
+
+// Prints every page of `plan` on `printer`, on the report's paper, as the job `name` (the plan's
+// title when empty). Returns false when `progress` stopped it; the job is then aborted.
+bool PrintPlan(const Report& report, const PagePlan& plan, QPrinter& printer,
+               const QString& name = {}, const PageProgress& progress = {});
 
 }  // namespace report

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 constexpr double kDotsPerMm = RichTextLayout::kDpi / kMmPerInch;
+// The descriptions' paragraph lengths are given in pixels at this resolution.
+constexpr double kFormatDpi = 96.0;
 
 // A paint device whose only use is its resolution: fonts are measured at kDpi.
 QPaintDevice& MeasuringDevice() {
@@ -26,6 +29,21 @@ QPaintDevice& MeasuringDevice() {
         return image;
     }();
     return device;
+}
+
+// The text layout scales a paragraph's spacing and tab stops to the device, but takes its side
+// margins and first-line indent as device dots: those are scaled here.
+void ScaleIndents(QTextDocument& doc) {
+    constexpr double kScale = RichTextLayout::kDpi / kFormatDpi;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
+            continue;
+        format.setLeftMargin(format.leftMargin() * kScale);
+        format.setRightMargin(format.rightMargin() * kScale);
+        format.setTextIndent(format.textIndent() * kScale);
+        QTextCursor(block).setBlockFormat(format);
+    }
 }
 
 }  // namespace
@@ -41,6 +59,8 @@ RichTextLayout::RichTextLayout(QTextDocument& reuse, std::string_view bytes, con
     LayOut(bytes, baseFont, widthMm);
 }
 
+RichTextLayout::~RichTextLayout() = default;
+
 void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, double widthMm) {
     QTextDocument& doc = *document_;
     if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
@@ -50,34 +70,28 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     doc.setUndoRedoEnabled(false);
     doc.setUseDesignMetrics(true);
     doc.setTextWidth(widthMm * kDotsPerMm);
+    // Laid out once as it is read; the few paragraphs with indents again once these are scaled.
     richtext::ReadDescription(doc, bytes);
+    ScaleIndents(doc);
     heightMm_ = doc.size().height() / kDotsPerMm;
-}
 
-const std::vector<double>& RichTextLayout::LineBottomsMm() const {
-    if (lineBottomsMm_) return *lineBottomsMm_;
-    std::vector<double> bottoms;
-    const QTextDocument& doc = *document_;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         if (!layout) continue;
         const double layoutTop = layout->position().y();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            bottoms.push_back((layoutTop + line.y() + line.height()) / kDotsPerMm);
+            const double top = layoutTop + line.y(), bottom = top + line.height();
+            lines_.push_back({top, bottom, layout, i});
+            lineBottomsMm_.push_back(bottom / kDotsPerMm);
         }
     }
-    std::sort(bottoms.begin(), bottoms.end());
-    lineBottomsMm_ = std::move(bottoms);
-    return *lineBottomsMm_;
+    std::sort(lineBottomsMm_.begin(), lineBottomsMm_.end());
 }
 
-RichTextLayout::~RichTextLayout() = default;
-
 double RichTextLayout::BreakAtOrBefore(double limitMm) const {
-    const std::vector<double>& bottoms = LineBottomsMm();
-    auto it = std::upper_bound(bottoms.begin(), bottoms.end(), limitMm + 1e-9);
-    return it == bottoms.begin() ? 0.0 : *std::prev(it);
+    auto it = std::upper_bound(lineBottomsMm_.begin(), lineBottomsMm_.end(), limitMm + 1e-9);
+    return it == lineBottomsMm_.begin() ? 0.0 : *std::prev(it);
 }
 
 void RichTextLayout::Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, double fromMm,
@@ -93,16 +107,16 @@ void RichTextLayout::Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, 
     painter.fillRect(shown, background);
     painter.setClipRect(shown, Qt::IntersectClip);
     painter.translate(0, -from);
-    // Lines are drawn when they touch the clip, and the lines just past a break touch it at its
-    // edge: the painter's clip hides them, but a PDF would keep their text. A hair's inset keeps
-    // them out; no line is that thin.
-    constexpr double kInset = 0.25;
-    if (to - from > 2 * kInset) {
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, from + kInset, shown.width(), to - from - 2 * kInset);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        document_->documentLayout()->draw(&painter, context);
-    }
+    painter.setPen(Qt::black);
+    // A break lies at a line's bottom, which is the next line's top or above it; half a dot
+    // absorbs the rounding of millimetres.
+    constexpr double kSlack = 0.5;
+    auto line = std::lower_bound(lines_.begin(), lines_.end(), from - kSlack,
+                                 [](const Line& l, double y) { return l.topDots < y; });
+    // Splits lie at line bottoms, except inside a line taller than a page.
+    if (line != lines_.begin() && std::prev(line)->bottomDots > from + kSlack) --line;
+    for (; line != lines_.end() && line->topDots < to - kSlack; ++line)
+        line->layout->lineAt(line->index).draw(&painter, line->layout->position());
     painter.restore();
 }
 

@@ -5,11 +5,11 @@
 #include <QFont>
 #include <QTextDocument>
 #include <memory>
-#include <optional>
 #include <string_view>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
 
 namespace report {
 
@@ -19,7 +19,8 @@ class RichTextLayout {
     static constexpr double kDpi = 600.0;
 
     // Lays out the stored description `bytes` (RTF, else Windows-1250 plain text) in `widthMm`
-    // with `baseFont` for text without a font of its own.
+    // with `baseFont` for text without a font of its own. Indents, spacing and tab stops keep
+    // their true lengths.
     RichTextLayout(std::string_view bytes, const QFont& baseFont, double widthMm);
     // The same in `reuse`, which the caller keeps between texts to save building a document for
     // each; this object is valid only until `reuse` is given to the next one.
@@ -29,23 +30,33 @@ class RichTextLayout {
 
     double HeightMm() const { return heightMm_; }
     // The bottoms of the text's lines, ascending: where the text may be split between pages.
-    const std::vector<double>& LineBottomsMm() const;
+    const std::vector<double>& LineBottomsMm() const { return lineBottomsMm_; }
     // The last line bottom at or above `limitMm`, or 0 when even the first line does not fit.
     double BreakAtOrBefore(double limitMm) const;
 
     // Draws the part [fromMm, toMm) of the text with its top at `topLeftPx` (device pixels of
-    // `painter`, `pxPerMm` pixels a millimetre), over `background`.
+    // `painter`, `pxPerMm` pixels a millimetre), over `background`: the lines whose tops lie in
+    // that part, so that a text split across pages has each line on one page only (a clipped
+    // line would still stand in a PDF's text), and a line taller than a page, cut, on each page it
+    // reaches. The work is in the lines drawn, not in the text.
     void Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, double fromMm, double toMm,
               double boxWidthMm, const QColor& background) const;
 
   private:
+    struct Line {
+        double topDots;
+        double bottomDots;
+        const QTextLayout* layout;
+        int index;
+    };
+
     void LayOut(std::string_view bytes, const QFont& baseFont, double widthMm);
 
     std::unique_ptr<QTextDocument> owned_;
     QTextDocument* document_;
     double heightMm_ = 0;
-    // Found on first use: most texts are never split.
-    mutable std::optional<std::vector<double>> lineBottomsMm_;
+    std::vector<Line> lines_;  // in the order of the text, so tops ascend
+    std::vector<double> lineBottomsMm_;
 };
 
 }  // namespace report

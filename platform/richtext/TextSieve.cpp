@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "richtext/RtfReader.h"
 
 namespace richtext {
@@ -39,6 +43,48 @@ enum GroupText : char {
 // scan cannot: a description with any list word (old or new style) is read in full.
 bool IsListWord(std::string_view word) {
     return word.starts_with("list") || word.starts_with("pn");
+}
+
+// Calls tell(i), in order, for every i < bytes.size() - 2 where a backslash is followed by what
+// may start an escape that MayHoldAll must see: ' and 0 to 7 (an ASCII value), u and a digit or
+// minus, "li", "ls", "pn" or "ch"; it may call it for other backslashes too. Stops when tell
+// returns true. Most backslashes of a description (formatting words, accented letters) start
+// none of these, so sixteen bytes are looked at in one go.
+template <typename Tell>
+void ForEachTellingEscape(std::string_view bytes, Tell tell) {
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n < 3) return;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const auto within = [](__m128i v, char lo, char hi) {  // ASCII bounds, signed bytes
+        return _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(lo)),
+                                             _mm_cmpgt_epi8(v, _mm_set1_epi8(hi))),
+                                _mm_set1_epi8(-1));
+    };
+    for (; i + 18 <= n; i += 16) {
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(b0, backslash));
+        if (mask == 0) continue;
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2));
+        const __m128i telling = _mm_or_si128(
+            _mm_or_si128(
+                _mm_and_si128(is(b1, '\''), within(b2, '0', '7')),
+                _mm_and_si128(is(b1, 'u'), _mm_or_si128(within(b2, '0', '9'), is(b2, '-')))),
+            _mm_or_si128(_mm_and_si128(is(b1, 'l'), _mm_or_si128(is(b2, 'i'), is(b2, 's'))),
+                         _mm_or_si128(_mm_and_si128(is(b1, 'p'), is(b2, 'n')),
+                                      _mm_and_si128(is(b1, 'c'), is(b2, 'h')))));
+        mask &= _mm_movemask_epi8(telling);
+        for (; mask != 0; mask &= mask - 1)
+            if (tell(i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)))))
+                return;
+    }
+#endif
+    for (; i + 2 < n; ++i)
+        if (p[i] == '\\' && tell(i)) return;
 }
 
 }  // namespace
@@ -124,19 +170,21 @@ bool TextSieve::MayHoldAll(std::string_view bytes) const {
     std::array<bool, 128> escaped{};
     const char* p = bytes.data();
     const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i + 2 < n; ++i) {
-        if (p[i] != '\\') continue;
-        if (p[i + 1] == 'u' && (IsDigit(p[i + 2]) || p[i + 2] == '-')) return true;
+    bool any = false;
+    ForEachTellingEscape(bytes, [&](std::size_t i) {
+        if (p[i + 1] == 'u' && (IsDigit(p[i + 2]) || p[i + 2] == '-')) return any = true;
         // List numbers and note marks are made up by the reader, not spelled in the bytes.
         const std::string_view word = bytes.substr(i + 1, 5);
         if (IsListWord(word) || word.starts_with("chftn") ||
             (word.starts_with("ls") && i + 3 < n && (IsDigit(p[i + 3]) || p[i + 3] == '-')))
-            return true;
+            return any = true;
         if (p[i + 1] == '\'' && i + 3 < n && IsHexDigit(p[i + 2]) && IsHexDigit(p[i + 3])) {
             const int value = HexValue(p[i + 2]) * 16 + HexValue(p[i + 3]);
             if (value < 128) escaped[value] = true;
         }
-    }
+        return false;
+    });
+    if (any) return true;
     for (const char c : missing) {
         const char other = matchCase_ || !IsLetter(c) ? c : char(c ^ 0x20);
         if (!escaped[static_cast<unsigned char>(c)] && !escaped[static_cast<unsigned char>(other)])

@@ -8,6 +8,8 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 # A private registry: the engine registers itself there, never in the user's.
 export XDG_DATA_HOME="$WORK/xdg"
+# And Qt under the report command keeps its runtime and cache files out of the user's folders.
+export XDG_RUNTIME_DIR="$WORK" XDG_CACHE_HOME="$WORK/cache" XDG_CONFIG_HOME="$WORK/config"
 cd "$WORK" || exit 1
 
 failures=0
@@ -207,6 +209,11 @@ if [ "$REPORTS" = reports ]; then
     expect 1 report rep.cds keys "$WORK/rep.cds"
     contains "$err" "is the collection itself" "report onto its collection"
     cmp -s rep.cds rep-before.cds || fail "a report replaced its collection"
+    # Nor any other collection, whatever its name.
+    cp rep.cds other.pdf
+    expect 1 report none.cds keys other.pdf
+    contains "$err" "holds a collection" "report onto another collection"
+    cmp -s other.pdf rep.cds || fail "a report replaced another collection"
     # Only pictures the editor can show: not a bitmap's "BM" alone, nor a header whose pixels are
     # not there.
     printf 'BM' >bm-only.bmp
@@ -216,6 +223,26 @@ if [ "$REPORTS" = reports ]; then
         same "$err" "Bitmap image is not valid" "picture $picture"
     done
     cmp -s rep.cds rep-before.cds || fail "a refused picture changed the file"
+    # A pixel offset past the end of the file: refused with the store's message alone.
+    { head -c 10 pixel.bmp; printf '\x00\x10\x00\x00'; tail -c +15 pixel.bmp; } >far.bmp
+    expect 1 add rep.cds far --picture far.bmp
+    same "$err" "Bitmap image is not valid" "picture whose pixels lie past its end"
+    # Any image Qt reads is stored as the editor's paste stores it: as a bitmap of its pixels.
+    # Two pixels each: a red PNG and a green JPEG.
+    printf '\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01\x01\x03\x00\x00\x00\xce\xec\xed\xc9\x00\x00\x00\x03\x50\x4c\x54\x45\xff\x00\x00\x19\xe2\x09\x37\x00\x00\x00\x0a\x49\x44\x41\x54\x08\xd7\x63\x60\x00\x00\x00\x02\x00\x01\xe2\x21\xbc\x33\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82' >red.png
+    printf '\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43\x00\x03\x02\x02\x03\x02\x02\x03\x03\x03\x03\x04\x03\x03\x04\x05\x08\x05\x05\x04\x04\x05\x0a\x07\x07\x06\x08\x0c\x0a\x0c\x0c\x0b\x0a\x0b\x0b\x0d\x0e\x12\x10\x0d\x0e\x11\x0e\x0b\x0b\x10\x16\x10\x11\x13\x14\x15\x15\x15\x0c\x0f\x17\x18\x16\x14\x18\x12\x14\x15\x14\xff\xdb\x00\x43\x01\x03\x04\x04\x05\x04\x05\x09\x05\x05\x09\x14\x0d\x0b\x0d\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\x14\xff\xc0\x00\x11\x08\x00\x01\x00\x02\x03\x01\x11\x00\x02\x11\x01\x03\x11\x01\xff\xc4\x00\x14\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x06\xff\xc4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xc4\x00\x15\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x08\x09\xff\xc4\x00\x14\x11\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xda\x00\x0c\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00\x76\x0f\xa7\x13\xff\xd9' >green.jpg
+    expect 0 add rep.cds png --picture red.png
+    expect 0 set rep.cds png --key jpeg --picture green.jpg
+    expect 0 add rep.cds png --picture red.png
+    "$CDSTOOL" get rep.cds png --picture >png.bmp
+    same "$(head -c 2 png.bmp)" "BM" "a PNG is stored as a bitmap"
+    same "$(od -An -tu4 -j18 -N8 png.bmp | tr -s ' ')" " 2 1" "the PNG's size"
+    contains "$(od -An -tx1 -v -j54 png.bmp | tr -d ' \n')" "0000ff" "the PNG's red"
+    "$CDSTOOL" get rep.cds jpeg --picture >jpeg.bmp
+    [[ "$(od -An -tu1 -j54 -N3 jpeg.bmp)" =~ ^\ +[0-9]\ +2[0-9][0-9]\ +[0-9]$ ]] \
+        || fail "the JPEG's pixels: $(od -An -tu1 -j54 -N3 jpeg.bmp)"
+    expect 0 get rep.cds Beta --picture
+    cmp -s out pixel.bmp || fail "a bitmap is stored byte for byte"
 fi
 # A description that another program wrote: its bytes are stored as they are, its text is read with
 # list numbers and a link's shown text (the file is a fixture of the RTF reader's tests).

@@ -1,6 +1,7 @@
 // Bitmap headers that claim more than their file can hold are turned away before decoding.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include "controls/BitmapCodec.h"
@@ -39,6 +40,8 @@ TEST(BitmapCodec, HeadersClaimingMoreThanTheFileAreTurnedAway) {
          WithLe(WithLe(rle, 18, 1000, 4), 22, 1000, 4), false},
         {"run-length coding within 255 pixels a byte", WithLe(WithLe(rle, 18, 100, 4), 22, 100, 4),
          true},
+        {"pixels beginning past the end", WithLe(good, 10, good.size() + 4096, 4), false},
+        {"rows running past the end from their offset", WithLe(good, 10, 60, 4), false},
         {"no width", WithLe(good, 18, 0, 4), false},
         {"40 bits a pixel", WithLe(good, 28, 40, 2), false},
         {"an unknown information header", WithLe(good, 14, 20, 4), false},
@@ -61,6 +64,29 @@ TEST(BitmapCodec, EveryCutOfABitmapDecodesOrIsRefused) {
         if (!image.isNull()) {
             EXPECT_EQ(image.size(), QSize(7, 4)) << n;
         }
+    }
+}
+
+// cdstool stores a picture file as the editor's paste stores the same image.
+TEST(BitmapCodec, AnImageFileIsStoredAsAPasteStoresIt) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    QImage decoded;
+    const QByteArray stored = controls::bitmapFileOf(png, &decoded);
+    EXPECT_EQ(stored, controls::encodeBitmap(controls::decodeImage(png)));
+    EXPECT_EQ(controls::decodeBitmap(stored).pixel(2, 1), image.pixel(2, 1));
+    EXPECT_EQ(decoded.size(), QSize(3, 2));
+
+    const QByteArray bitmap = Encoded(4, 4);
+    EXPECT_EQ(controls::bitmapFileOf(bitmap), bitmap) << "a bitmap is kept byte for byte";
+    for (const QByteArray& junk :
+         {QByteArray("GIF89a junk"), png.left(20), WithLe(bitmap, 10, bitmap.size() + 1, 4)}) {
+        EXPECT_TRUE(controls::bitmapFileOf(junk, &decoded).isEmpty());
+        EXPECT_TRUE(decoded.isNull());
     }
 }
 

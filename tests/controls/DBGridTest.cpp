@@ -119,9 +119,19 @@ TEST_F(GridTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     for (int i = 0; i < 300; ++i) add(QStringLiteral("key%1").arg(i, 3, 10, QChar('0')));
     show();
     store->MoveTo(0);
-    ASSERT_TRUE(store->Locate("Kluce", "key150", {true, true}));
-    EXPECT_EQ(currentRow(), 150);
-    EXPECT_NEAR(rowAtMiddle(), 150, 1);
+    // The middle one of the rows wholly shown, for an odd and an even number of them.
+    for (const int height : {494, 487, 300, 300 + grid.rowHeight(0)}) {
+        SCOPED_TRACE(height);
+        grid.resize(249, height);
+        QApplication::processEvents();
+        store->MoveTo(0);
+        ASSERT_TRUE(store->Locate("Kluce", "key150", {true, true}));
+        EXPECT_EQ(currentRow(), 150);
+        const int shown = grid.viewport()->height() / grid.rowHeight(0);
+        EXPECT_EQ(grid.rowAt(0), 150 - (shown - 1) / 2) << shown << " rows shown";
+    }
+    grid.resize(249, 494);
+    QApplication::processEvents();
 
     // Too few records precede it to centre it: the list starts at the first row.
     ASSERT_TRUE(store->Locate("Kluce", "key002", {true, true}));
@@ -176,10 +186,19 @@ TEST_F(GridTest, PlacesRowsWhereTheViewWould) {
                     ASSERT_EQ(currentRow(), row);
                     const int ours = bar.value();
                     bar.setValue(start);
-                    grid.QTableView::scrollTo(grid.keyModel().index(row, 0),
-                                              centre ? QAbstractItemView::PositionAtCenter
-                                                     : QAbstractItemView::EnsureVisible);
-                    EXPECT_EQ(ours, bar.value());
+                    if (centre) {
+                        // Centred by the list's own rule (the test above); the view's centring
+                        // stands a row higher.
+                        const int shown = grid.viewport()->height() / grid.rowHeight(0);
+                        const int top = std::max(row - (shown - 1) / 2, 0);
+                        const int unit =
+                            mode == QAbstractItemView::ScrollPerItem ? 1 : grid.rowHeight(0);
+                        EXPECT_EQ(ours, std::min(top * unit, bar.maximum()));
+                    } else {
+                        grid.QTableView::scrollTo(grid.keyModel().index(row, 0),
+                                                  QAbstractItemView::EnsureVisible);
+                        EXPECT_EQ(ours, bar.value());
+                    }
                 }
             }
         }

@@ -72,6 +72,21 @@ TEST_F(ImageTest, ShowsTheBitmapOfEachPictureValueForm) {
     EXPECT_TRUE(dialogs.messages().empty());
 }
 
+// The focus frame shows whenever the picture has the focus, however it came: a mouse click too,
+// not only Tab (the style draws it only after keyboard moves unless asked to).
+TEST_F(ImageTest, ShowsItsFocusFrameAfterAMouseClick) {
+    add("s", {}, db::MakePictureValue(bitmapFile(Qt::red, {7, 4})));
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_TRUE(other->hasFocus());
+    const QImage unfocused = image->grab().toImage();
+    QTest::mouseClick(image, Qt::LeftButton);
+    ASSERT_TRUE(image->hasFocus());
+    const QImage focused = image->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "no focus frame after a click";
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(image->grab().toImage(), unfocused);
+}
+
 // Stretched, the picture fills the box; at natural size it is centred, and a larger picture shows
 // its middle part.
 TEST_F(ImageTest, PaintsStretchedOrCentredAtNaturalSize) {

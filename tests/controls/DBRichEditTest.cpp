@@ -268,11 +268,15 @@ TEST_F(RichEditTest, SelectionAndFindCountCharactersOfThePlainText) {
 }
 
 TEST_F(RichEditTest, FontCommandTargetsTheSelectionOrTheDefaultFormat) {
-    add("a", kRtf);
-    view->setSelection(0, 0);
+    // Nothing selected: the format new text gets, the default one in an empty description.
+    store->Append();
     QTextCharFormat target = view->fontFormat();
     EXPECT_EQ(target.font().family(), "MS Sans Serif");
     EXPECT_EQ(target.font().pointSize(), 8);
+    store->Cancel();
+    add("a", kRtf);
+    view->setSelection(0, 0);
+    EXPECT_EQ(view->fontFormat().font().family(), "Arial") << "as typing at the caret gives";
 
     QTextCharFormat italic;
     italic.setFontItalic(true);
@@ -290,13 +294,16 @@ TEST_F(RichEditTest, FontCommandTargetsTheSelectionOrTheDefaultFormat) {
     EXPECT_TRUE(view->fontFormat().font().bold());
     EXPECT_FALSE(view->defaultFormat().fontItalic());
 
-    QTextCharFormat big = view->defaultFormat();
-    big.setFontPointSize(20);
+    // No selection: the format at the caret, for the text typed next; the defaults stay.
     view->setSelection(0, 0);
+    QTextCharFormat big = view->fontFormat();
+    big.setFontPointSize(20);
     view->setFontFormat(big);
-    EXPECT_EQ(view->defaultFormat().fontPointSize(), 20);
+    EXPECT_EQ(view->fontFormat().fontPointSize(), 20);
+    EXPECT_EQ(view->defaultFormat().fontPointSize(), 8);
     cursor.setPosition(2);
     EXPECT_FALSE(cursor.charFormat().fontItalic());  // the text keeps its own format
+    EXPECT_NE(cursor.charFormat().fontPointSize(), 20);
 }
 
 TEST_F(RichEditTest, TypingIntoAnEmptyDescriptionUsesTheDefaultFont) {

@@ -155,6 +155,21 @@ TEST_F(BadPacket, BrokenXml) {
          "attributes=\"0\"/>"
          "</fields></packet>"},
         {"xml declaration only", "<?xml version=\"1.0\"?>"},
+        // A value cannot hold a null character: refused, not cut short at it.
+        {"null character", head + "<record><value>al&#0;fa</value><value/></record>" + tail},
+        {"element inside a value",
+         head + "<record><value>al<b>x</b>fa</value><value/></record>" + tail},
+        {"document type with entities",
+         "<?xml version=\"1.0\"?><!DOCTYPE packet [<!ENTITY a \"aaaa\">]>" + head +
+             "<record><value>&a;</value><value/></record>" + tail},
+        {"properties after the records", head + "</records><properties/></packet>"},
+        {"unknown elements nested 70 deep",
+         [&] {
+             std::string nested = head + "</records>";
+             for (int i = 0; i < 70; ++i) nested += "<a>";
+             for (int i = 0; i < 70; ++i) nested += "</a>";
+             return nested + "</packet>";
+         }()},
     };
     for (const auto& c : cases) ExpectRejected(c.bytes, c.why);
 }

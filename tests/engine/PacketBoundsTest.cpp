@@ -1,6 +1,6 @@
 // Packets that claim huge counts or lengths: the reader must refuse them having allocated only in
 // proportion to the bytes it was given, never to what they claim. This binary counts every
-// allocation made through operator new, and through the XML parser's own allocation functions.
+// allocation made through operator new, where the XML parser's allocations go too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <pugixml.hpp>
 #include <string>
 
 #include "Fixtures.h"
@@ -36,12 +35,6 @@ void* AllocateOrThrow(size_t size) {
     if (void* p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
-
-// The XML parser allocates with malloc unless told otherwise.
-const bool kParserCounted = [] {
-    pugi::set_memory_management_functions(Allocate, std::free);
-    return true;
-}();
 
 }  // namespace
 
@@ -80,7 +73,6 @@ struct Work {
 Work RefusedWork(const std::string& bytes, const char* why) {
     static const auto collator = std::make_shared<const midas::order::KeyCollator>();
     Collection target{collator};
-    EXPECT_TRUE(kParserCounted);
     largest = 0;
     total = 0;
     counting = true;
@@ -143,8 +135,8 @@ TEST(PacketBounds, HugeClaimsAreRefusedWithoutAllocatingForThem) {
     };
     for (const auto& c : cases) {
         const Work work = RefusedWork(c.bytes, c.why);
-        // The XML reader keeps a copy of its text and a tree of its elements (some tens of bytes
-        // each); nothing may come near the claim.
+        // The XML parser keeps its text and its open elements (some tens of bytes each);
+        // nothing may come near the claim.
         const size_t slack = 64 * 1024;
         EXPECT_LE(work.largest, slack + 2 * c.bytes.size()) << c.why;
         EXPECT_LE(work.total, slack + 32 * c.bytes.size()) << c.why;

@@ -73,6 +73,20 @@ TEST(PacketStream, AnyPiecesGiveTheSameCollection) {
         }
 }
 
+// Read in pieces, a large XML packet gives its pages back as it is read; what it held comes back
+// as the same text.
+TEST(PacketStream, LargeXmlPacketComesBackByteForByte) {
+    const std::string xml = Write(*Filled(30000, true), PacketForm::Xml);
+    ASSERT_GT(xml.size(), size_t{9} << 20);  // several of the reader's slices
+    for (const double expected : {1.0, 0.0}) {
+        const Outcome got =
+            ReadInPieces(xml, static_cast<uint64_t>(expected * double(xml.size())), 0);
+        ASSERT_TRUE(got.collection) << got.error;
+        EXPECT_EQ(got.collection->Count(), 30000u);
+        EXPECT_TRUE(Write(*got.collection, PacketForm::Xml) == xml);
+    }
+}
+
 TEST(PacketStream, RecordsStayValidWhenTheirMemoryGrows) {
     // Announced as tiny, the block grows (and may move) many times after records were indexed.
     auto original = Filled(4000, true);

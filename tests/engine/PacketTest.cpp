@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Fixtures.h"
+#include "packet/Base64.h"
 #include "packet/Packet.h"
 #include "store/Collection.h"
 #include "store/EngineError.h"
@@ -114,7 +115,7 @@ TEST_P(PacketRoundTrip, UncommonDescriptorsSurvive) {
     };
     add("Long\xE8", 2, 0x0049, {{"WIDTH", 2, 0x0002, std::string("\x2C\x01", 2)}});  // 300
     add("Odd", 2, 0x1234, {{"FLAGS", 3, 0x0007, std::string("\x01\x02\x03", 3)}});
-    add("Raw", 4, 0x004B, {});
+    add("Raw\x01", 4, 0x004B, {{"C\x1Ftl", 1, 0x0049, std::string("x\0", 2)}});
     add("Note", 4, 0x004B,
         {{"SUBTYPE", 1, 0x0049, std::string("Text\0", 5)},
          {"BLOB", 2, 0x004B, std::string("\0\x01\xFF", 3)}});
@@ -201,6 +202,61 @@ TEST(XmlPacket, IsUtf8TextThatDoesNotBeginWithTheSignature) {
     EXPECT_NE(xml.find("\xC5\xBDluva"), std::string::npos);  // Ž in UTF-8
     EXPECT_NE(xml.find("{\\rtf1 x}"), std::string::npos);
     EXPECT_NE(xml.find("encoding=\"base64\">Qk0=<"), std::string::npos);
+}
+
+// Text in CDATA sections is text like any other: the whole value is read, in all its pieces.
+TEST(XmlPacket, CdataSectionsAreReadWhole) {
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<packet version=\"1\"><fields>"
+        "<field name=\"Kluce\" lengthWidth=\"1\" type=\"0x0049\" attributes=\"0\">"
+        "<property name=\"WIDTH\" width=\"2\" type=\"0x0002\" int=\"40\"/></field>"
+        "<field name=\"Pokecy\" lengthWidth=\"4\" type=\"0x004B\" attributes=\"0\"/>"
+        "</fields><records><record>";
+    const struct {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"<value><![CDATA[al]]>fa</value>", "alfa"},
+        {"<value>a<![CDATA[<b>&amp;]]>c&lt;<![CDATA[]]></value>", "a<b>&amp;c<"},
+        {"<value>al<!-- note -->fa</value>", "alfa"},
+    };
+    for (const auto& c : cases) {
+        const auto back = Read(head + c.value + "<value>x</value></record></records></packet>\n");
+        ASSERT_EQ(back->Count(), 1u) << c.value;
+        EXPECT_EQ(AsString(back->Value(0, 0)), c.expected) << c.value;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Base64 of the XML form: whole groups, padding, white space anywhere, and what is refused.
+TEST(XmlPacket, Base64DecodesGroupsPaddingAndSpaces) {
+    const struct {
+        const char* text;
+        bool ok;
+        const char* bytes;
+    } cases[] = {
+        {"QUJD", true, "ABC"},
+        {"QUJDRA==", true, "ABCD"},
+        {"QUJDREU=", true, "ABCDE"},
+        {"QU JD\r\nRA ==", true, "ABCD"},
+        {" QUJD", true, "ABC"},
+        {"QUJDREVGR0g", false, ""},
+        {"QQ=A", false, ""},
+        {"QUJD=", false, ""},
+        {"QUJD@UJD", false, ""},
+        {"QQ==QUJD", false, ""},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(midas::packet::DecodeBase64(c.text, out), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.bytes) << c.text;
+        }
+    }
 }
 
 }  // namespace

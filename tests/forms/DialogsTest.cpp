@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -197,6 +198,75 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
     EXPECT_EQ(dialogs.SaveFileName(nullptr, asking), std::nullopt);
 }
 
+// The default extension first finds an existing file of the typed name in any letter case; a
+// name that matches none gets ".CDS". Open still insists on an existing file, and a name with a
+// line break, which the settings file cannot hold, is refused with a message.
+TEST(QtDialogs, FileDialogFindsTheExistingFileForANameWithoutExtension) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"druhy.cds", "Velky.Cds", "nl\nx.cds"}) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* typed;
+        forms::FileMust must;
+        const char* expected;  // nullptr: refused with a message, then cancelled
+        const char* refusal;   // a part of the message
+    };
+    const Case cases[] = {
+        {"druhy", forms::FileMust::ExistingFile, "druhy.cds", nullptr},
+        {"druhy", forms::FileMust::ExistingFolder, "druhy.cds", nullptr},
+        {"VELKY", forms::FileMust::ExistingFile, "Velky.Cds", nullptr},
+        {"novy", forms::FileMust::ExistingFolder, "novy.CDS", nullptr},
+        {"druhy.txt", forms::FileMust::ExistingFolder, "druhy.txt", nullptr},
+        {"novy", forms::FileMust::ExistingFile, nullptr, "File not found"},
+        {"nl\nx.cds", forms::FileMust::ExistingFile, nullptr, "line break"},
+        {"nl\nx", forms::FileMust::ExistingFolder, nullptr, "line break"},
+    };
+    forms::QtDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const forms::FileRequest request{{}, dir.path(), {}, "ClientDataSet|*.cds", ".CDS", c.must};
+        QString refusal;
+        // A box nobody expected (the dialog's own refusal) is closed, so the case fails, not hangs.
+        QTimer stray;
+        stray.setInterval(1000);
+        QObject::connect(&stray, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "unexpected " << modal->metaObject()->className();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        stray.start();
+        WhenModalShows([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(dir.filePath(QString::fromUtf8(c.typed)));
+            if (!c.expected) {
+                WhenModalShows([&](QWidget* warning) {
+                    auto* box = qobject_cast<QMessageBox*>(warning);
+                    ASSERT_NE(box, nullptr);
+                    refusal = box->text();
+                    box->accept();
+                    WhenModalShows([&](QWidget* again) {
+                        EXPECT_NE(qobject_cast<QFileDialog*>(again), nullptr);
+                        static_cast<QDialog*>(again)->reject();
+                    });
+                });
+            }
+            static_cast<QDialog*>(dialog)->accept();  // as its confirm button does
+        });
+        const std::optional<QString> chosen = dialogs.OpenFileName(nullptr, request);
+        if (c.expected) {
+            EXPECT_EQ(chosen, dir.filePath(QString::fromUtf8(c.expected)));
+        } else {
+            EXPECT_EQ(chosen, std::nullopt);
+            EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+        }
+    }
+}
+
 // The file dialog's list names each file's type from its name: reading a file to find its type
 // can block for ever (a file of /proc, a hung network mount).
 TEST(QtDialogs, FileTypesComeFromNamesNotContents) {
@@ -285,6 +355,7 @@ TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
          }},
         {"only italic",
          [](QFont shown) {
+             shown.setStyleName(QString());  // the style from bold and italic
              shown.setItalic(true);
              return shown;
          },
@@ -322,6 +393,77 @@ TEST(QtDialogs, FontDialogKeepsWhatTheUserDidNotChange) {
         EXPECT_EQ(chosen->font.underline(), want.underline());
         EXPECT_EQ(chosen->font.strikeOut(), want.strikeOut());
         EXPECT_EQ(chosen->color, QColor(Qt::darkGreen));
+    }
+}
+
+// Enter in the font chooser (its lists or its boxes) means OK and Esc Cancel, each closing the
+// whole dialog at once.
+TEST(QtDialogs, FontDialogClosesOnceOnEnterOrEsc) {
+    const struct {
+        Qt::Key key;
+        bool confirmed;
+    } cases[] = {{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Escape, false}};
+    for (const auto& c : cases) {
+        for (const bool inList : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.key << (inList ? " in a list" : " in a box"));
+            forms::QtDialogs dialogs;
+            bool closed = false;
+            WhenModalShows([&](QWidget* w) {
+                auto* fonts = w->findChild<QFontDialog*>();
+                ASSERT_NE(fonts, nullptr);
+                QWidget* target = inList ? static_cast<QWidget*>(fonts->findChild<QListView*>())
+                                         : fonts->findChild<QLineEdit*>();
+                ASSERT_NE(target, nullptr);
+                target->setFocus();
+                QTest::keyClick(target, c.key);
+                closed = !w->isVisible();
+                if (!closed) static_cast<QDialog*>(w)->reject();
+            });
+            const auto chosen =
+                dialogs.ChooseFont(nullptr, {QFont(QStringLiteral("Arial"), 10), Qt::red});
+            EXPECT_TRUE(closed) << "the window stayed open without the chooser";
+            EXPECT_EQ(chosen.has_value(), c.confirmed);
+        }
+    }
+}
+
+// The dialog shows the family that really draws a stored one, with that family's styles, and the
+// selection's bold, italic, underline and strike-out; confirmed unchanged, the stored font stays.
+TEST(QtDialogs, FontDialogShowsTheRealFamilyWithItsStyles) {
+    for (const char* family : {"Arial", "MS Sans Serif"}) {
+        for (const bool styled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << family << (styled ? " styled" : ""));
+            QFont stored(QString::fromUtf8(family), 10);
+            stored.setBold(styled);
+            stored.setItalic(styled);
+            stored.setUnderline(styled);
+            stored.setStrikeOut(styled);
+            forms::QtDialogs dialogs;
+            WhenModalShows([&](QWidget* w) {
+                auto* fonts = w->findChild<QFontDialog*>();
+                ASSERT_NE(fonts, nullptr);
+                const QFont shown = fonts->currentFont();
+                EXPECT_EQ(shown.family(), QFontInfo(stored).family());
+                EXPECT_EQ(shown.bold(), styled);
+                EXPECT_EQ(shown.italic(), styled);
+                EXPECT_EQ(shown.underline(), styled);
+                EXPECT_EQ(shown.strikeOut(), styled);
+                QStringList styles;
+                for (QListView* list : fonts->findChildren<QListView*>())
+                    for (int r = 0; r < list->model()->rowCount(); ++r)
+                        styles << list->model()->index(r, 0).data().toString();
+                EXPECT_TRUE(styles.contains(QStringLiteral("Bold")))
+                    << styles.join(u',').toStdString();
+                w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+            const auto chosen = dialogs.ChooseFont(nullptr, {stored, Qt::black});
+            ASSERT_TRUE(chosen.has_value());
+            EXPECT_EQ(chosen->font.family(), stored.family());
+            EXPECT_EQ(chosen->font.bold(), styled);
+            EXPECT_EQ(chosen->font.italic(), styled);
+            EXPECT_EQ(chosen->font.underline(), styled);
+            EXPECT_EQ(chosen->font.strikeOut(), styled);
+        }
     }
 }
 

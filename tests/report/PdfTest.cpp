@@ -1,6 +1,8 @@
 // PDFs of the three layouts through the paint pass, read back with pdftotext and pdfinfo.
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
+#include "db/PictureValue.h"
 #include "report/LayoutPass.h"
 #include "report/PagePainter.h"
 #include "report/PdfOutput.h"
@@ -175,6 +178,107 @@ TEST_F(PdfTest, ADescriptionAcrossPagesHoldsEachLineOnce) {
         EXPECT_EQ(text.count(QStringLiteral("Řádek %1 konec").arg(i)), 1) << "line " << i;
 }
 
+// Many entries of wrapped paragraphs in two sizes, so that page breaks fall between paragraphs,
+// inside them and after larger text: every word marked with its place is in the PDF's text once.
+TEST_F(PdfTest, LinesAtPageBreaksStandOnceInThePdfsText) {
+    const QString filler = QStringLiteral(" slovo").repeated(40);
+    for (int e = 1; e <= 120; ++e) {
+        std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+        for (int i = 1; i <= (e * 7) % 9 + 1; ++i) {
+            rtf += QStringLiteral("w%1x%2%3 z%1x%2\\par ").arg(e).arg(i).arg(filler).toStdString();
+            if (i % 3 == 0)
+                rtf += QStringLiteral("\\fs28 b%1x%2\\fs20\\par ").arg(e).arg(i).toStdString();
+        }
+        cdsZB->Append();
+        cdsZB->FieldByName("Kluce").SetAsString(
+            QStringLiteral("k%1").arg(e, 4, 10, QChar(u'0')).toStdString());
+        cdsZB->FieldByName("Pokecy").SetBytes(rtf + "}");
+        cdsZB->Post();
+    }
+    EntriesReportLayout layout(*cdsZB);
+    const QString text = PdfText(Write(layout.QuickRep1));
+    std::map<QString, int> seen;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+"))))
+        if (word.size() > 2 && (word[0] == u'w' || word[0] == u'z' || word[0] == u'b') &&
+            word[1].isDigit())
+            ++seen[word];
+    int marks = 0;
+    for (int e = 1; e <= 120; ++e)
+        for (int i = 1; i <= (e * 7) % 9 + 1; ++i) {
+            for (const char* kind : {"w", "z", "b"}) {
+                if (*kind == 'b' && i % 3 != 0) continue;
+                const QString mark = QStringLiteral("%1%2x%3").arg(kind).arg(e).arg(i);
+                EXPECT_EQ(seen[mark], 1) << mark.toStdString();
+                ++marks;
+            }
+        }
+    EXPECT_EQ(static_cast<int>(seen.size()), marks);
+}
+
+// Paragraph lengths are twips in the RTF: each prints at its true size, whatever resolution the
+// text is laid out at.
+TEST_F(PdfTest, IndentsSpacingAndTabStopsPrintAtTheirTrueLengths) {
+    constexpr double kMmPerTwip = 25.4 / 1440;
+    Add("Alfa");
+    cdsZB->Edit();
+    cdsZB->FieldByName("Pokecy").SetBytes(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Base\\par"
+        "\\li1440 Inch\\par\\pard\\fi720 First\\par\\pard\\li2880\\fi-1440 Hang\\tab Tabbed\\par"
+        "\\pard Plain\\tab Default\\par\\pard\\qr\\ri1440 Right\\par"
+        "\\pard\\sa720 Before\\par\\pard Middle\\par\\pard\\sb1440 After\\par}");
+    cdsZB->Post();
+    EntriesReportLayout layout(*cdsZB);
+    const auto words = PdfWords(Write(layout.QuickRep1), 1);
+    const auto base = Find(words, "Base");
+    ASSERT_TRUE(base.has_value());
+    const double boxLeft = 10 + 8.47, boxRight = boxLeft + 178.06;
+    EXPECT_NEAR(base->left, boxLeft, 0.3);
+    struct Case {
+        const char* word;
+        double left;   // from the box's left edge; NAN: see right
+        double right;  // from the box's right edge
+    };
+    const Case cases[] = {
+        {"Inch", 1440 * kMmPerTwip, NAN},   {"First", 720 * kMmPerTwip, NAN},
+        {"Hang", 1440 * kMmPerTwip, NAN},   {"Tabbed", 2880 * kMmPerTwip, NAN},
+        {"Default", 80.0 / 96 * 25.4, NAN},  // the default tab stops: 80 pixels at 96 dpi
+        {"Right", NAN, 1440 * kMmPerTwip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const auto word = Find(words, c.word);
+        ASSERT_TRUE(word.has_value());
+        if (std::isnan(c.left))
+            EXPECT_NEAR(boxRight - word->right, c.right, 0.3);
+        else
+            EXPECT_NEAR(word->left - boxLeft, c.left, 0.3);
+    }
+    // Space after and before: the lines' distance grows by the spacing.
+    const auto inch = Find(words, "Inch"), before = Find(words, "Before"),
+               middle = Find(words, "Middle"), after = Find(words, "After");
+    ASSERT_TRUE(inch && before && middle && after);
+    const double line = inch->top - base->top;
+    EXPECT_NEAR(middle->top - before->top, line + 720 * kMmPerTwip, 0.3);
+    EXPECT_NEAR(after->top - middle->top, line + 1440 * kMmPerTwip, 0.3);
+}
+
+// A description of thousands of paragraphs over many pages is laid out once for all of them,
+// so writing a page costs what stands on it, not the whole text again.
+TEST_F(PdfTest, EveryPageOfALongDescriptionUsesOneLayoutOfIt) {
+    Add("Alfa", QStringList(3000, QString()).join(u'\n') + QStringLiteral("konec"));
+    Add("Beta", QStringLiteral("druhý"));
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    ASSERT_GT(plan.pages.size(), 40u);
+    QImage page(210, 297, QImage::Format_RGB32);
+    report::TextCache texts;
+    for (size_t i = 0; i < plan.pages.size(); ++i) {
+        QPainter painter(&page);
+        report::PaintPage(layout.QuickRep1, plan, static_cast<int>(i), painter, 1.0, &texts);
+    }
+    EXPECT_EQ(texts.Built(), 2);
+}
+
 TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {
     for (int i = 0; i < 7; ++i) Add(QStringLiteral("Klíč %1").arg(i), "popis", true);
     PicturesReportLayout layout(*cdsZB);
@@ -315,6 +419,35 @@ TEST_F(PdfTest, PicturesAreCentredInTheirBoxAtNaturalSizeAndCut) {
         EXPECT_NEAR(areas[i].width(), std::min(boxWidth, sizes[i].first * mmPerPixel), tolerance);
         EXPECT_NEAR(areas[i].height(), sizes[i].second * mmPerPixel, tolerance);
     }
+}
+
+// A picture goes into the PDF pixel for pixel: a sharp bitmap of many colours comes back out of
+// the file unchanged.
+TEST_F(PdfTest, PicturesAreWrittenLosslessly) {
+    QImage bitmap(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            bitmap.setPixel(
+                x, y,
+                qRgb((x * 37 + y * 11) % 256, (x ^ y) * 5 % 256, (x / 3 + y / 2) % 2 ? 255 : 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    bitmap.save(&buffer, "BMP");
+    cdsZB->Append();
+    cdsZB->FieldByName("Kluce").SetAsString("obraz");
+    cdsZB->FieldByName("Obrazky").SetBytes(db::MakePictureValue(bytes.toStdString()));
+    cdsZB->Post();
+    PicturesReportLayout layout(*cdsZB);
+    const QString pdf = Write(layout.QuickRep1);
+    RunTool(QStringLiteral("pdfimages"),
+            {QStringLiteral("-png"), pdf, dir.filePath(QStringLiteral("image"))});
+    const QImage back(dir.filePath(QStringLiteral("image-000.png")));
+    ASSERT_EQ(back.size(), bitmap.size());
+    int changed = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x) changed += back.pixel(x, y) != bitmap.pixel(x, y);
+    EXPECT_EQ(changed, 0);
 }
 
 TEST_F(PdfTest, AnUnwritableTargetFailsAndLeavesNoFile) {

@@ -192,6 +192,41 @@ TEST_F(ReportTest, AStoppedPassGivesNoPlan) {
     EXPECT_EQ(seen, 2);
 }
 
+// The texts are measured ahead on other threads: the plan is the same as with none, for texts
+// short and long (split across pages), records with and without pictures, and a large font.
+TEST_F(ReportTest, ThePlanDoesNotDependOnTheThreadsThatMeasure) {
+    for (int i = 0; i < 3000; ++i) {
+        QStringList paragraphs;
+        for (int p = 0; p <= (i * 7) % 5; ++p)
+            paragraphs
+                << QStringLiteral("Záznam %1 odstavec %2 ").arg(i).arg(p).repeated(1 + i % 9);
+        if (i % 997 == 0) paragraphs << QStringList(300, QStringLiteral("řádek"));
+        Add(QStringLiteral("k%1").arg(i, 5, 10, QChar(u'0')), paragraphs.join(u'\n'), i % 4 == 0);
+    }
+    EntriesReportLayout entries(*cdsZB);
+    PicturesReportLayout pictures(*cdsZB);
+    for (report::Report* report : {&entries.QuickRep1, &pictures.QuickRep1}) {
+        const PagePlan alone = report::LayOut(*report, {}, 0).value();
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(threads);
+            const PagePlan shared = report::LayOut(*report, {}, threads).value();
+            ASSERT_EQ(shared.pages.size(), alone.pages.size());
+            for (size_t p = 0; p < alone.pages.size(); ++p) {
+                const auto &a = alone.pages[p].bands, &b = shared.pages[p].bands;
+                ASSERT_EQ(a.size(), b.size()) << "page " << p + 1;
+                for (size_t i = 0; i < a.size(); ++i) {
+                    EXPECT_EQ(a[i].band, b[i].band);
+                    EXPECT_EQ(a[i].record, b[i].record);
+                    EXPECT_EQ(a[i].topMm, b[i].topMm);
+                    EXPECT_EQ(a[i].heightMm, b[i].heightMm);
+                    EXPECT_EQ(a[i].textFromMm, b[i].textFromMm);
+                    EXPECT_EQ(a[i].textToMm, b[i].textToMm);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ReportTest, APendingEditIsPostedBeforeTheWalk) {
     Add("Alfa");
     Add("Beta");

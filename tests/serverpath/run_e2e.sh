@@ -16,5 +16,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 # The journey needs real X windows, whatever the caller set for in-process tests.
 export QT_QPA_PLATFORM=xcb
-exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
+# The desktop services under it (accessibility bus, settings caches) keep their files in private
+# folders, not in the user's.
+user=$(mktemp -d)
+trap 'rm -rf "$user"' EXIT
+mkdir -p "$user/config" "$user/cache" "$user/state"
+export XDG_CONFIG_HOME=$user/config XDG_CACHE_HOME=$user/cache XDG_STATE_HOME=$user/state
+export XDG_RUNTIME_DIR=$user
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
     dbus-run-session -- /usr/bin/python3 "$here/e2e_serverpath.py" "$@"

@@ -61,7 +61,7 @@ TEST_F(DetailTest, ClearingThePictureLastsOnlyOnOk) {
     });
     EXPECT_TRUE(cds().FieldByName("Obrazky").IsNull());
     EXPECT_FALSE(form().ui.DBImage1->isVisible());
-    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 294, 494));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 294, 487));
 }
 
 TEST_F(DetailTest, ClearingRemovesAPictureValueThatCannotBeShown) {
@@ -192,7 +192,8 @@ TEST_F(DetailTest, FontCommandTargetsSelectionOrDefaults) {
         probe.setPosition(8);
         EXPECT_FALSE(probe.charFormat().font().bold()) << "only the selection changes";
 
-        // Cancel changes nothing; with no selection the defaults change, not the text.
+        // Cancel changes nothing. With no selection only the text typed next takes the font:
+        // the text shown keeps its own, and what is typed keeps the new one when stored.
         dialogs.AnswerFont(std::nullopt);
         d.ui.Font1->trigger();
         cursor.clearSelection();
@@ -200,16 +201,46 @@ TEST_F(DetailTest, FontCommandTargetsSelectionOrDefaults) {
         edit.setTextCursor(cursor);
         QFont italic(QStringLiteral("DejaVu Sans"), 12);
         italic.setItalic(true);
-        const QFont defaults = d.ui.DBRichEdit1->defaultFormat().font();
         dialogs.AnswerFont(forms::FontChoice{italic, Qt::blue});
         d.ui.Font1->trigger();
-        EXPECT_EQ(dialogs.questions().back().font.font.family(), defaults.family())
-            << "the dialog starts from the default attributes";
-        EXPECT_TRUE(d.ui.DBRichEdit1->defaultFormat().font().italic());
-        EXPECT_EQ(d.ui.DBRichEdit1->defaultFormat().foreground().color(), QColor(Qt::blue));
+        EXPECT_FALSE(dialogs.questions().back().font.font.bold())
+            << "the dialog starts from the format at the caret";
+        Type(&edit, "X");
         probe.setPosition(3);
         EXPECT_TRUE(probe.charFormat().font().bold()) << "the text keeps its own format";
         EXPECT_FALSE(probe.charFormat().font().italic());
+        EXPECT_EQ(probe.charFormat().foreground().color(), QColor(Qt::red));
+        probe.setPosition(8);
+        EXPECT_NE(probe.charFormat().foreground().color(), QColor(Qt::blue));
+        EXPECT_NE(edit.palette().color(QPalette::Text), QColor(Qt::blue));
+        probe.setPosition(10);
+        EXPECT_TRUE(probe.charFormat().font().italic());
+        EXPECT_EQ(probe.charFormat().foreground().color(), QColor(Qt::blue));
+        QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
+    });
+
+    // Stored with its font, shown so in the main window.
+    QTextCursor shown(form().ui.DBRichEdit1->document());
+    shown.setPosition(10);
+    EXPECT_EQ(form().ui.DBRichEdit1->toPlainText(), QStringLiteral("jedna dvaX"));
+    EXPECT_TRUE(shown.charFormat().font().italic());
+    EXPECT_EQ(shown.charFormat().foreground().color(), QColor(Qt::blue));
+    shown.setPosition(8);
+    EXPECT_FALSE(shown.charFormat().font().italic());
+    EXPECT_NE(shown.charFormat().foreground().color(), QColor(Qt::blue));
+
+    // Nothing carries over to another record.
+    AddRecord("jiny", false);
+    ChangeRecord([&](TDetail& d) {
+        QTextEdit& edit = *d.ui.DBRichEdit1;
+        edit.setFocus();
+        Type(&edit, "y");
+        QTextCursor probe(edit.document());
+        probe.setPosition(1);
+        EXPECT_FALSE(probe.charFormat().font().italic());
+        EXPECT_NE(probe.charFormat().foreground().color(), QColor(Qt::blue));
+        EXPECT_NE(edit.palette().color(QPalette::Text), QColor(Qt::blue));
+        EXPECT_EQ(probe.charFormat().font().pointSize(), 8);
         QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
     });
 }

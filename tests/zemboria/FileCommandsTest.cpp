@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <filesystem>
 
 #include "EditorFixture.h"
 #include "FileProgress.h"
@@ -327,4 +328,104 @@ TEST_F(FileCommandsTest, ProgressShowsWhileALoadRunsAndTheWindowStaysOpen) {
     EXPECT_FALSE(progress.strip()->isVisible());
     EXPECT_FALSE(progress.busy());
     EXPECT_EQ(cds().RecordCount(), 20000);
+}
+
+// A name typed without an extension stands for an existing file of that name with the default
+// extension in any letter case; only a name that matches none gets ".CDS".
+TEST_F(FileCommandsTest, ANameWithoutExtensionFindsTheExistingFileInAnyLetterCase) {
+    AddRecord("a", false);
+    WriteCollection(folder() + "druhy.cds", {"Gama", "alfa"});
+    WriteCollection(folder() + "Treti.Cds", {"x"});
+
+    dialogs.AnswerOpenFile(folder() + "druhy");
+    form().ui.Otvor1->trigger();
+    EXPECT_EQ(form().DataFile, QStringLiteral("druhy.cds"));
+    EXPECT_EQ(Keys(), (QStringList{"alfa", "Gama"}));
+
+    dialogs.AnswerOpenFile(folder() + "treti");
+    form().ui.Nov1->trigger();
+    EXPECT_EQ(form().DataFile, QStringLiteral("Treti.Cds")) << "New opens the existing file";
+    EXPECT_EQ(Keys(), QStringList{"x"});
+
+    dialogs.AnswerOpenFile(folder() + "druhy");
+    form().ui.Ulozako1->trigger();
+    EXPECT_EQ(form().DataFile, QStringLiteral("druhy.cds"));
+    EXPECT_EQ(KeysIn(folder() + "druhy.cds"), QStringList{"x"});
+
+    dialogs.AnswerOpenFile(folder() + "novy");
+    form().ui.Ulozako1->trigger();
+    EXPECT_EQ(form().DataFile, QStringLiteral("novy.CDS"));
+    EXPECT_EQ(QDir(folder()).entryList({"*.cds", "*.CDS", "*.Cds"}, QDir::Files, QDir::Name),
+              (QStringList{"Treti.Cds", "Zemboria.cds", "druhy.cds", "novy.CDS"}));
+}
+
+// A name the settings file cannot hold is not remembered, and the collection is saved all the
+// same: closing does not fail over it.
+TEST_F(FileCommandsTest, ANameWithALineBreakDoesNotBlockTheSaveOnClose) {
+    AddRecord("a", false);
+    form().close();  // remembers the default file
+    Start();
+    AddRecord("b", false);
+    form().DataFile = QStringLiteral("nl\nx.cds");
+    EXPECT_TRUE(form().close());
+    EXPECT_EQ(KeysIn(folder() + "nl\nx.cds"), (QStringList{"a", "b"}));
+    profile::ProfileFile ini(settingsFile().toStdString());
+    EXPECT_EQ(ini.ReadString("Data", "File", "missing"), "Zemboria.cds");
+    EXPECT_EQ(ini.ReadString("Data", "Path", "missing"), folder().toStdString());
+}
+
+// A settings folder named in another code page: its bytes are kept, in use and written back.
+TEST_F(FileCommandsTest, APathThatIsNotUtf8IsKeptByteForByte) {
+    const std::string bytes = folder().toStdString() + "d\xE1ta/";
+    ASSERT_TRUE(std::filesystem::create_directory(bytes));
+    // The temporary folder's own clean-up goes by Qt's names, which cannot name this one.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &bytes, [](const std::string* name) { std::filesystem::remove_all(*name); });
+    WriteCollection(folder() + "Zemboria.cds", {"prvy", "druhy"});
+    std::filesystem::rename((folder() + "Zemboria.cds").toStdString(), bytes + "Zemboria.cds");
+    WriteFile(settingsFile(), QByteArray::fromStdString("[Data]\nPath=" + bytes + "\n"));
+    forms::ScriptedDialogs quiet;
+    program_ = StartUp(files(), quiet, *engine_);
+    form().show();
+    EXPECT_TRUE(quiet.messages().empty()) << "the collection loads";
+    EXPECT_EQ(Keys(), (QStringList{"druhy", "prvy"}));
+
+    AddRecord("treti", false);
+    form().ui.Uloz1->trigger();
+    EXPECT_TRUE(form().close());
+    EXPECT_TRUE(quiet.messages().empty());
+    const std::string settings = ReadFile(settingsFile()).toStdString();
+    EXPECT_NE(settings.find("Path=" + bytes + "\n"), std::string::npos) << settings;
+    auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "reader");
+    store->LoadFromFile(bytes + "Zemboria.cds");
+    EXPECT_EQ(store->RecordCount(), 3);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder().toStdString()))
+        EXPECT_EQ(entry.path().string().find("\xEF\xBF\xBD"), std::string::npos)
+            << "no twin under a changed name: " << entry.path();
+    program_.reset();
+}
+
+// Names as bytes: every byte string comes back exactly, and UTF-8 reads as its characters.
+TEST(FileNameBytes, EveryByteStringSurvivesTheRoundTrip) {
+    const std::string cases[] = {
+        "plain/Zemboria.cds",
+        "\xC4\x8C"
+        "ern\xC3\xA1/",  // "Černá/"
+        "d\xE1ta/",
+        "\xC3",  // a sequence cut short
+        "\xC0\xAF",
+        "\xED\xB3\x80",  // overlong "/", an encoded surrogate
+        "\xF4\x90\x80\x80",
+        "\xF0\x9F\x98\x80x\xFF",  // past U+10FFFF; an emoji, then 0xFF
+        std::string("a\0b", 3),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        EXPECT_EQ(zemboria::NameToBytes(zemboria::NameFromBytes(bytes)), bytes);
+    }
+    EXPECT_EQ(zemboria::NameFromBytes("\xC4\x8C"
+                                      "ern\xC3\xA1/"),
+              QStringLiteral("Černá/"));
+    EXPECT_EQ(zemboria::NameFromBytes("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(zemboria::NameFromBytes("d\xE1ta").size(), 4);
 }

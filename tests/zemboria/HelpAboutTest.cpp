@@ -69,6 +69,16 @@ TEST_F(HelpAboutTest, BothWindowsExistHiddenAfterStartUpAndTheHelpTextIsLoaded) 
     for (const char* command : {"Přidej", "Otevři", "Ulož jako", "Najdi :", "Hledej",
                                 "Tisk seznamu klíčů", "Nastavení tiskárny", "Konec"})
         EXPECT_TRUE(HelpText().contains(QString::fromUtf8(command))) << command;
+    // What the user must know beyond the commands: the report's cancel button by its caption, the
+    // keys of the key list and of the preview, the contact setting, where an installed copy keeps
+    // its files, and the repair of an engine registration left by another copy.
+    for (const char* topic :
+         {"tlačítkem Zrušit", "Ctrl+Tab", "Ctrl+Home a Ctrl+End přejdou na první",
+          "[Contact], klíč Mail", "~/.config/zemboria/zemboria.INI",
+          "~/.local/share/zemboria/Zemboria.cds", "„Error loading MIDAS.DLL“",
+          "spusťte program serverpath"})
+        EXPECT_TRUE(HelpText().contains(QString::fromUtf8(topic))) << topic;
+    EXPECT_FALSE(HelpText().contains(QStringLiteral("Cancel"))) << "the progress window's button";
 }
 
 TEST_F(HelpAboutTest, MissingHelpFileIsReportedBeforeTheMainWindowAndStartUpGoesOn) {

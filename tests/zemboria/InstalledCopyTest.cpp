@@ -36,24 +36,31 @@ TEST(ProgramFilesTest, SettingsAndDataBesideTheProgramUnlessInUserFolders) {
 
 // Whether a program folder sends the settings to the user's folders, judged by an ordinary user:
 // a root test run drops to the unprivileged account 65534 in a child process, as permission bits
-// do not stop root. Files "of the user" are given to whoever judges.
-TEST(ProgramFilesTest, UserFoldersOnlyWhereNeitherFolderNorSettingsFileMayBeWritten) {
+// do not stop root. The cases "as root" keep root, for whom only the mark of an installed copy
+// counts. Files "of the user" are given to whoever judges.
+TEST(ProgramFilesTest, UserFoldersForAnInstalledCopyOrWhereNothingBesideTheProgramMayBeWritten) {
     struct Case {
         const char* name;
         bool folderWritable;
         bool settingsExist;
         bool settingsOfTheUser;
         bool inUserFolders;
+        bool marked = false;  // holds the mark of an installed copy
+        bool asRoot = false;  // judged by root, who may write every folder
     };
     const Case cases[] = {
         {"a locked folder without settings (an installed copy)", false, false, false, true},
         {"a locked folder with the user's settings", false, true, true, false},
         {"a locked folder with settings the user may not write", false, true, false, true},
         {"the user's folder", true, false, false, false},
+        {"an installed copy that its user may write", true, true, true, true, true},
+        {"an installed copy run by root", false, true, false, true, true, true},
+        {"root's own folder", true, false, false, false, false, true},
     };
     const bool root = geteuid() == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.asRoot && !root) continue;  // an ordinary account cannot become root
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/program/");
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -66,11 +73,16 @@ TEST(ProgramFilesTest, UserFoldersOnlyWhereNeitherFolderNorSettingsFileMayBeWrit
             }
             if (!root && !c.settingsOfTheUser) file.setPermissions(QFile::ReadOwner);
         }
+        if (c.marked) {
+            QFile mark(folder + QLatin1String(zemboria::kInstalledMark));
+            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        }
         ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
         ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.folderWritable ? 0777 : 0555), 0);
         const pid_t child = fork();
         if (child == 0) {
-            if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            if (root && !c.asRoot &&
+                (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
                 _exit(99);
             const auto files = zemboria::ProgramFiles::For(folder + QStringLiteral("zemboria"));
             _exit(files.inUserFolders ? 1 : 0);

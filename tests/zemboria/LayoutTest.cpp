@@ -22,8 +22,8 @@ TEST_F(EditorTest, LayoutFollowsThePictureOfTheCurrentRecord) {
     AddRecord("a", true);
     AddRecord("b", false);
     AddRecord("c", true);
-    const Pane with{true, QRect(248, 217, 294, 341)};
-    const Pane without{false, QRect(248, 64, 294, 494)};
+    const Pane with{true, QRect(248, 217, 294, 334)};
+    const Pane without{false, QRect(248, 64, 294, 487)};
 
     const struct {
         int64_t position;
@@ -47,13 +47,13 @@ TEST_F(EditorTest, LayoutAfterResizeUsesCurrentSizes) {
     QCoreApplication::processEvents();
     ASSERT_EQ(form().ui.ClientArea->size(), QSize(644, 648));
 
-    EXPECT_EQ(form().ui.DBGrid1->geometry(), QRect(0, 64, 249, 554));
+    EXPECT_EQ(form().ui.DBGrid1->geometry(), QRect(0, 64, 249, 547));
     EXPECT_EQ(form().ui.Image1->geometry(), QRect(0, 611, 644, 37));
     cds().MoveTo(0);
     EXPECT_EQ(form().ui.DBImage1->geometry(), QRect(248, 64, 394, 153));
-    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 394, 401));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 394, 394));
     cds().MoveTo(1);
-    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 394, 554));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 394, 547));
 
     // Shrinking far below the design size and growing back returns to the same layout.
     const QSize large = form().size();
@@ -61,7 +61,29 @@ TEST_F(EditorTest, LayoutAfterResizeUsesCurrentSizes) {
     QCoreApplication::processEvents();
     form().resize(large);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 394, 554));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 394, 547));
+}
+
+// The key list and the description end where the banner begins, so nothing of theirs (the
+// sideways scroll bar, the lower arrows, the last line) lies under it.
+TEST_F(EditorTest, KeyListAndDescriptionEndAtTheBannersTopAtEverySize) {
+    Start();
+    AddRecord("a", true);
+    AddRecord("b", false);
+    const QSize design = form().size();
+    for (const QSize grow : {QSize(0, 0), QSize(100, 60), QSize(-40, -150), QSize(400, 333)}) {
+        form().resize(design + grow);
+        QCoreApplication::processEvents();
+        for (const int64_t record : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "grown by " << grow.width() << "x" << grow.height()
+                                            << ", record " << record);
+            cds().MoveTo(record);
+            const QRect banner = form().ui.Image1->geometry();
+            EXPECT_EQ(banner.bottom() + 1, form().ui.ClientArea->height());
+            EXPECT_EQ(form().ui.DBGrid1->geometry().bottom() + 1, banner.top());
+            EXPECT_EQ(form().ui.DBRichEdit1->geometry().bottom() + 1, banner.top());
+        }
+    }
 }
 
 TEST_F(EditorTest, AddWithPictureShowsThePictureViewAtOnce) {
@@ -81,5 +103,5 @@ TEST_F(EditorTest, AddWithPictureShowsThePictureViewAtOnce) {
     EXPECT_EQ(CurrentKey(), QStringLiteral("s obrázkem"));
     EXPECT_FALSE(cds().FieldByName("Obrazky").IsNull());
     EXPECT_TRUE(form().ui.DBImage1->isVisible());
-    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 294, 341));
+    EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 294, 334));
 }

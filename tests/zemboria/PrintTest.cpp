@@ -1,8 +1,10 @@
 // The print commands of the main window: titles, the preview, printing and PDF from it, the
 // printer setup, a stopped layout and errors.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 #include "EditorFixture.h"
 #include "Unit5.h"
@@ -24,6 +27,43 @@ W* VisibleTopLevel() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<W*>(widget); found && found->isVisible()) return found;
     return nullptr;
+}
+
+// The words of page 1 of a PDF with their boxes, from pdftotext (poppler-utils).
+struct Word {
+    QString text;
+    double left, width, height;
+};
+std::vector<Word> PdfWords(const QString& file) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed (poppler-utils installed?)";
+        return {};
+    }
+    std::vector<Word> words;
+    QXmlStreamReader xml(process.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != u"word") continue;
+        const QXmlStreamAttributes at = xml.attributes();
+        const auto value = [&](const char* name) {
+            return at.value(QLatin1StringView(name)).toDouble();
+        };
+        const double left = value("xMin"), right = value("xMax");
+        const double height = value("yMax") - value("yMin");
+        words.push_back({xml.readElementText(), left, right - left, height});
+    }
+    return words;
+}
+
+QString PdfPageSize(const QString& file) {
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {file});
+    process.waitForFinished(30000);
+    const QString info = QString::fromUtf8(process.readAllStandardOutput());
+    const qsizetype at = info.indexOf(QStringLiteral("Page size:"));
+    return at < 0 ? QString() : info.mid(at).section(u'\n', 0, 0).simplified();
 }
 
 class PrintTest : public EditorTest {
@@ -45,6 +85,15 @@ class PrintTest : public EditorTest {
         poll.start();
         command->trigger();
         return shown;
+    }
+
+    TQRFrm1& qrFrm1() { return *program_->QRFrm1; }
+
+    // Clicks the preview's button `name` once `command` has shown the preview.
+    void ClickInPreview(QAction* command, const char* name) {
+        ASSERT_TRUE(InPreview(command, [&](report::PreviewWindow& preview) {
+            preview.findChild<QToolButton*>(QString::fromLatin1(name))->click();
+        }));
     }
 
     void AddKeys(int count) {
@@ -73,10 +122,11 @@ TEST_F(PrintTest, KeysReportIsTitledAfterTheCurrentFileOnEveryCommand) {
     InPreview(form().ui.Tiskdatabzebezobrzk1,
               [&](report::PreviewWindow& preview) { title = preview.windowTitle(); });
     EXPECT_EQ(title, QStringLiteral("Databáze druhy.cds"));
-    // The pictures report gets no title.
+    // The pictures report gets no title; its preview is named as the others are.
     InPreview(form().ui.Tisksobrzky1,
               [&](report::PreviewWindow& preview) { title = preview.windowTitle(); });
-    EXPECT_EQ(title, QString());
+    EXPECT_EQ(title, QStringLiteral("Databáze s obrázky druhy.cds"));
+    EXPECT_EQ(qrFrm1().QuickRep1.title, QString());
     EXPECT_EQ(dialogs.questions().size(), asked);
 }
 
@@ -129,6 +179,8 @@ TEST_F(PrintTest, ThePreviewPaintsOnlyThePagesShown) {
     });
 }
 
+// Printing goes to the printer chosen in the printer setup, with the report's own paper on a copy
+// of it: the setup keeps what the user chose there.
 TEST_F(PrintTest, PrintingWalksTheStoreAgainOnThePrinterChosenInPrinterSetup) {
     Start();
     AddKeys(3);
@@ -138,18 +190,63 @@ TEST_F(PrintTest, PrintingWalksTheStoreAgainOnThePrinterChosenInPrinterSetup) {
     dialogs.AnswerPrinterSetup(true);
     form().ui.Nastavenietlaiarne1->trigger();
     EXPECT_EQ(dialogs.questions().back().kind, forms::ScriptedDialogs::Kind::PrinterSetup);
-    form().Printer().setOutputFormat(QPrinter::PdfFormat);
-    form().Printer().setOutputFileName(pdf);
+    QPrinter& chosen = form().Printer();
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(pdf);
+    chosen.setPageSize(QPageSize(QPageSize::Letter));
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    chosen.setPaperSource(QPrinter::Lower);
+    chosen.setCopyCount(2);
 
+    for (QAction* command : {form().ui.T1, form().ui.Tisksobrzky1}) {
+        SCOPED_TRACE(command->text().toStdString());
+        QFile::remove(pdf);
+        dialogs.AnswerPrint(true);
+        InPreview(command, [&](report::PreviewWindow& preview) {
+            cds().First();
+            preview.findChild<QToolButton*>(QStringLiteral("PrintButton"))->click();
+            EXPECT_EQ(CurrentKey(), QStringLiteral("Klíč 0002"));
+        });
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(PdfPageSize(pdf).contains(QStringLiteral("(A4)")))
+            << PdfPageSize(pdf).toStdString();
+        EXPECT_EQ(chosen.pageLayout().pageSize().id(), QPageSize::Letter);
+        EXPECT_EQ(chosen.pageLayout().orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(chosen.paperSource(), QPrinter::Lower);
+        EXPECT_EQ(chosen.copyCount(), 2);
+        EXPECT_EQ(chosen.outputFileName(), pdf);
+    }
+}
+
+// The printer draws at its own resolution: its text has the size of the PDF's and the preview's,
+// not one rounded to the pixels of a screen.
+TEST_F(PrintTest, PrintedTextHasTheSizeOfThePdfs) {
+    Start();
+    AddRecord(QStringLiteral("Alfa"), false,
+              "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Popisuje "
+              "prvn\\'ed polo\\'9eku podrobn\\'ec a\\'9e do konce}");
+    QTemporaryDir out;
+    const QString printed = out.filePath(QStringLiteral("printed.pdf"));
+    const QString saved = out.filePath(QStringLiteral("saved.pdf"));
+    form().Printer().setOutputFormat(QPrinter::PdfFormat);
+    form().Printer().setOutputFileName(printed);
     dialogs.AnswerPrint(true);
-    InPreview(form().ui.T1, [&](report::PreviewWindow& preview) {
-        cds().First();
-        preview.findChild<QToolButton*>(QStringLiteral("PrintButton"))->click();
-        EXPECT_EQ(CurrentKey(), QStringLiteral("Klíč 0002"));
-    });
-    EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_GT(QFile(pdf).size(), 0);
-    EXPECT_EQ(form().Printer().pageLayout().pageSize().id(), QPageSize::A4);
+    ClickInPreview(form().ui.Tiskdatabzebezobrzk1, "PrintButton");
+    dialogs.AnswerSaveFile(saved);
+    ClickInPreview(form().ui.Tiskdatabzebezobrzk1, "PdfButton");
+    const auto printedWords = PdfWords(printed), savedWords = PdfWords(saved);
+    for (const QString& text :
+         {QStringLiteral("Alfa"), QStringLiteral("podrobně"), QStringLiteral("konce")}) {
+        SCOPED_TRACE(text.toStdString());
+        const auto find = [&](const std::vector<Word>& words) {
+            return std::find_if(words.begin(), words.end(),
+                                [&](const Word& w) { return w.text == text; });
+        };
+        const auto a = find(printedWords), b = find(savedWords);
+        ASSERT_TRUE(a != printedWords.end() && b != savedWords.end());
+        EXPECT_NEAR(a->width / b->width, 1.0, 0.005);
+        EXPECT_NEAR(a->left, b->left, 0.3);
+    }
 }
 
 TEST_F(PrintTest, SaveAsPdfWritesTheChosenFile) {
@@ -171,6 +268,132 @@ TEST_F(PrintTest, SaveAsPdfWritesTheChosenFile) {
     EXPECT_EQ(asked.file.fileName,
               QStringLiteral("Databáze %1.pdf").arg(QFileInfo(form().DataFile).completeBaseName()));
     EXPECT_TRUE(asked.file.confirmOverwrite);
+}
+
+// A PDF never replaces a collection: neither the current database file (saved or not yet) nor any
+// file whose content is one, whatever its name. Other files are replaced once confirmed.
+TEST_F(PrintTest, SaveAsPdfRefusesCollectionsAndTheCurrentFile) {
+    Start();
+    AddKeys(2);
+    QTemporaryDir out;
+    const QString binary = out.filePath(QStringLiteral("jina.cds"));
+    const QString binaryAsPdf = out.filePath(QStringLiteral("sestava.pdf"));
+    const QString xml = out.filePath(QStringLiteral("data.pdf"));
+    cds().SaveToFile(binary.toStdString());
+    QFile::copy(binary, binaryAsPdf);
+    cds().SaveToFile(out.filePath(QStringLiteral("data.xml")).toStdString());
+    QFile::rename(out.filePath(QStringLiteral("data.xml")), xml);
+    const QString current = form().DataPath + form().DataFile;
+    ASSERT_FALSE(QFile::exists(current));
+    struct Case {
+        const char* name;
+        QString target;
+        bool saveCurrentFirst;
+    };
+    const Case cases[] = {
+        {"the current file, not yet saved", current, false},
+        {"the current file", current, true},
+        {"another collection", binary, false},
+        {"a collection named .pdf", binaryAsPdf, false},
+        {"an XML collection named .pdf", xml, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.saveCurrentFirst) cds().SaveToFile(current.toStdString());
+        const bool existed = QFile::exists(c.target);
+        const QByteArray before = existed ? ReadFile(c.target) : QByteArray();
+        const size_t messages = dialogs.messages().size();
+        dialogs.AnswerSaveFile(c.target);
+        ClickInPreview(form().ui.Tiskdatabzebezobrzk1, "PdfButton");
+        ASSERT_EQ(dialogs.messages().size(), messages + 1);
+        EXPECT_EQ(dialogs.messages().back().text,
+                  QStringLiteral("Soubor %1 je databáze. Sestava do něj nebyla uložena, zvolte "
+                                 "jiný název.")
+                      .arg(c.target));
+        EXPECT_EQ(dialogs.messages().back().caption, QStringLiteral("Uložit jako PDF"));
+        EXPECT_EQ(QFile::exists(c.target), existed);
+        if (existed) {
+            EXPECT_EQ(ReadFile(c.target), before);
+        }
+    }
+    // Not a collection: replaced.
+    const QString other = out.filePath(QStringLiteral("stara.pdf"));
+    WriteFile(other, "<packets>jen text</packets>");
+    const size_t messages = dialogs.messages().size();
+    dialogs.AnswerSaveFile(other);
+    ClickInPreview(form().ui.Tiskdatabzebezobrzk1, "PdfButton");
+    EXPECT_EQ(dialogs.messages().size(), messages);
+    EXPECT_TRUE(ReadFile(other).startsWith("%PDF-"));
+}
+
+// The PDF dialog opens in the collection's folder, or in the home folder where that cannot be
+// written, never in whatever folder a file dialog showed last.
+TEST_F(PrintTest, ThePdfDialogOpensInTheCollectionsFolderElseHome) {
+    Start();
+    AddKeys(1);
+    const QString folders[] = {folder(), folder() + QStringLiteral("smazana/")};
+    const QString expected[] = {QDir(folder()).absolutePath(), QDir::homePath()};
+    for (int i = 0; i < 2; ++i) {
+        form().DataPath = folders[i];
+        for (QAction* command :
+             {form().ui.T1, form().ui.Tiskdatabzebezobrzk1, form().ui.Tisksobrzky1}) {
+            dialogs.AnswerSaveFile(std::nullopt);
+            ClickInPreview(command, "PdfButton");
+            EXPECT_EQ(dialogs.questions().back().file.folder, expected[i])
+                << command->text().toStdString();
+        }
+    }
+    EXPECT_EQ(dialogs.questions().back().file.fileName,
+              QStringLiteral("Databáze s obrázky %1.pdf")
+                  .arg(QFileInfo(form().DataFile).completeBaseName()));
+}
+
+// Writing the pages shows its own progress, page by page, with the windows serviced meanwhile;
+// "Zrušit" or Esc stops it, and a stopped PDF leaves no file: a file it was to replace stays.
+TEST_F(PrintTest, WritingPagesShowsProgressAndAStoppedPdfLeavesNoFile) {
+    struct Way {
+        const char* name;
+        std::function<void(QProgressDialog&)> stop;
+    };
+    const Way ways[] = {
+        {"Zrušit",
+         [](QProgressDialog& progress) {
+             QTest::mouseClick(progress.findChild<QPushButton*>(), Qt::LeftButton);
+         }},
+        {"Esc", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+    };
+    Start();
+    AddKeys(300);  // six pages
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("sestava.pdf"));
+    WriteFile(pdf, "stary obsah");
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QString label, caption;
+        int width = 0, titleWidth = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* progress = VisibleTopLevel<QProgressDialog>();
+            if (!progress || !progress->labelText().startsWith(QStringLiteral("Stránka"))) return;
+            label = progress->labelText();
+            caption = progress->windowTitle();
+            width = progress->width();
+            titleWidth = progress->fontMetrics().horizontalAdvance(caption);
+            watch.stop();
+            way.stop(*progress);
+        });
+        dialogs.AnswerSaveFile(pdf);
+        watch.start();
+        ClickInPreview(form().ui.T1, "PdfButton");
+        EXPECT_EQ(caption, QStringLiteral("Uložení sestavy do PDF"));
+        EXPECT_EQ(label, QStringLiteral("Stránka 1 z 6"));
+        EXPECT_GT(width, titleWidth + 100);
+        EXPECT_EQ(ReadFile(pdf), QByteArray("stary obsah"));
+        EXPECT_EQ(
+            QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("sestava.pdf")});
+    }
 }
 
 // The pictures report of an empty collection has no page: the preview says so and offers no

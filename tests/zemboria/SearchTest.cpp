@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <random>
 
+#include "DescriptionScan.h"
 #include "EditorFixture.h"
+#include "controls/TextFind.h"
 #include "db/Cp1250.h"
 #include "forms/FindDialog.h"
 #include "richtext/PlainText.h"
@@ -214,9 +216,11 @@ TEST_F(SearchTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     controls::DBGrid& grid = *form().ui.DBGrid1;
     box().setText(QStringLiteral("K120"));
     EXPECT_EQ(CurrentKey(), "k120");
-    const QRect row = grid.visualRect(grid.currentIndex());
-    const int middle = grid.viewport()->height() / 2;
-    EXPECT_LE(std::abs(row.center().y() - middle), row.height()) << row.center().y();
+    // The middle one of the rows wholly shown (of 21 the 11th: ten above it, ten below).
+    const int shown = grid.viewport()->height() / grid.rowHeight(0);
+    const int above = (shown - 1) / 2;
+    EXPECT_EQ(grid.rowAt(0), 120 - above) << shown << " rows shown";
+    EXPECT_EQ(grid.rowAt(shown * grid.rowHeight(0) - 1), 120 - above + shown - 1);
     // Near the top there are not enough records before it: the list starts at the first.
     box().setText(QStringLiteral("k002"));
     EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
@@ -504,4 +508,119 @@ TEST_F(SearchTest, FastSearchEndsWhereTheWalkEnds) {
         const Outcome fast = Observe(before);
         EXPECT_EQ(fast, walked);
     }
+}
+
+// The scan that find-next runs (in place, sieved, on several cores for many records) must name
+// the record that a full read of every description from the same place names.
+TEST_F(SearchTest, ScanFindsTheFirstHitThatAFullReadFinds) {
+    std::mt19937 rng(20270102);
+    auto pick = [&](std::size_t n) { return std::size_t(rng() % n); };
+    const char* common[] = {"pes ", "kr\\'e1sn\\'fd ", "{\\b e} ", "\\par\r\n"};
+    // The only source of a letter in a description otherwise without it.
+    const char* escapes[] = {"\\'71",
+                             "\\'51",
+                             "\\'78",
+                             "\\u113?",
+                             "\\u-3913 ",
+                             "\\ls1 ",
+                             "{\\*\\pn\\pnlvlbody\\pnucltr}",
+                             "\\chftn ",
+                             "\\'5c",
+                             "\\{"};
+    const char* pieces[] = {"Qx",
+                            "{\\b qx}",
+                            "{\\*\\qq qx}",
+                            "\\line ",
+                            "\\tab ",
+                            "{\\v qx}",
+                            "\\'e8",
+                            "\xe8",
+                            "\\\\",
+                            " ",
+                            "{\\upr{q}{\\*\\ud{x}}}",
+                            "\\'",
+                            "\\li720 ",
+                            "}",
+                            "{\\i ",
+                            "\\cf1 ",
+                            "e",
+                            "ae",
+                            "\\",
+                            "{\\fonttbl{\\f0 Qx;}}"};
+    const int records = 9000;
+    for (int i = 0; i < records; ++i) {
+        std::string d;
+        if (pick(40) != 0) {  // else no description
+            d = pick(30) == 0 ? "plain qx " : "{\\rtf1\\ansi\\ansicpg1250 ";
+            // Most descriptions hold none of the searched texts; some do, in every form.
+            const std::size_t kind = pick(25);
+            for (std::size_t k = 0, n = 5 + pick(40); k < n; ++k) {
+                d += common[pick(std::size(common))];
+                if (kind == 0 && pick(2) == 0) d += pieces[pick(std::size(pieces))];
+            }
+            if (kind == 1) d.insert(d.size() - pick(40), escapes[pick(std::size(escapes))]);
+            if (pick(3) != 0) d += "}";
+        }
+        AddRecord(QStringLiteral("k%1").arg(i, 5, 10, QChar(u'0')), false, d);
+    }
+    const int field = cds().FindField("Pokecy")->Index();
+    const int64_t count = cds().RecordCount();
+    ASSERT_GT(count, 8000);
+    const QStringList texts = {"qx", "QX", "q", "Q", "x", "pes", "krásný",
+                               "ae", "\\", "č", "{", "1", "B"};
+    for (int trial = 0; trial < 80; ++trial) {
+        const QString what = texts[pick(std::size_t(texts.size()))];
+        const controls::FindFlags flags{pick(2) == 0, pick(3) == 0};
+        const int64_t from = int64_t(pick(std::size_t(count)));
+        int64_t expected = -1;
+        for (int64_t p = from; p < count && expected < 0; ++p) {
+            const std::u16string plain = richtext::PlainTextUtf16(cds().ValueAt(p, field));
+            if (controls::findText(QStringView(plain), what, 0, -1, flags) >= 0) expected = p;
+        }
+        SCOPED_TRACE(::testing::Message()
+                     << "\"" << what.toStdString() << "\" from " << from << " case "
+                     << flags.matchCase << " word " << flags.wholeWord);
+        const zemboria::ScanResult found =
+            zemboria::ScanDescriptions(cds(), field, from, what, flags, {});
+        EXPECT_EQ(found.outcome,
+                  expected < 0 ? zemboria::ScanResult::NotFound : zemboria::ScanResult::Found);
+        EXPECT_EQ(found.position, expected);
+        // Stopped: nothing was found before the record reached.
+        int asked = 0;
+        const zemboria::ScanResult stopped = zemboria::ScanDescriptions(
+            cds(), field, from, what, flags, [&](int64_t) { return ++asked < 2; });
+        if (stopped.outcome == zemboria::ScanResult::Stopped) {
+            EXPECT_TRUE(expected < 0 || expected >= stopped.position);
+        } else {
+            EXPECT_EQ(stopped.position, expected);
+        }
+    }
+}
+
+// A hit on the last line of a long description shows whole, clear of the banner below; a
+// selection over two lines shows both where they fit.
+TEST_F(SearchTest, AHitOnTheLastLineOfALongDescriptionIsWhollyVisible) {
+    QString text;
+    for (int i = 0; i < 80; ++i) text += QStringLiteral("řádek %1\n").arg(i);
+    AddText(QStringLiteral("dlouhy"), text + QStringLiteral("konec posledni"), true);
+    const auto wholly = [&] {
+        QTextCursor first(view().document());
+        first.setPosition(view().selectionStart());
+        EXPECT_GE(view().cursorRect(first).top(), 0);
+        const QRect end = view().cursorRect();
+        EXPECT_LE(end.bottom(), view().viewport()->rect().bottom());
+        const int bottom = view().viewport()->mapTo(form().ui.ClientArea, end.bottomLeft()).y();
+        EXPECT_LT(bottom, form().ui.Image1->geometry().top()) << "under the banner";
+    };
+    FindNext(QStringLiteral("posledni"));
+    ASSERT_EQ(Selected(), QStringLiteral("posledni"));
+    wholly();
+
+    // A selection whose end is in view and whose start lies just above it.
+    QTextCursor above = view().cursorForPosition({0, 0});
+    above.movePosition(QTextCursor::PreviousBlock);
+    const int to = view().cursorForPosition({0, view().viewport()->height() / 2}).position();
+    ASSERT_LT(view().cursorRect(above).top(), 0);
+    view().setSelection(above.position(), to - above.position());
+    wholly();
 }

@@ -85,7 +85,7 @@ TEST_F(EditorTest, ControlsMenuAndTabOrderAsDesigned) {
         {ui.BtnZmen, {304, 32, 73, 25}, "Změň", "Umožní změnit údaje k aktuálnímu klíči"},
         {ui.BtnZmaz, {384, 32, 73, 25}, "Smaž", "Smaže všechno k aktuálnímu klíči"},
         {ui.BtnVyprazdniDB, {464, 32, 73, 25}, "Vyprázdni", "Smaže celou databázi"},
-        {ui.DBGrid1, {0, 64, 249, 494}, nullptr, ""},
+        {ui.DBGrid1, {0, 64, 249, 487}, nullptr, ""},
         {ui.DBImage1, {248, 64, 294, 153}, nullptr, ""},
     };
     for (const Control& c : controls) {
@@ -335,16 +335,20 @@ TEST_F(EditorTest, EngineThatCannotLoadEndsStartUpBeforeInitDB) {
     // No registration record and no MIDAS.DLL in the program folder.
     engine_ = std::make_unique<db::EngineLoader>((dir_.path() + "/registry").toStdString(),
                                                  (dir_.path() + "/nowhere").toStdString());
+    // The death test runs in a new process with a fixture, and a folder, of its own: _Exit runs no
+    // destructor, so the folder is removed first.
     EXPECT_EXIT(
         {
+            int status = 5;
             try {
                 Start();
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "%s\n", error.what());
                 // InitDB never ran, so nothing was asked.
-                std::_Exit(dialogs.questions().empty() ? 3 : 4);
+                status = dialogs.questions().empty() ? 3 : 4;
             }
-            std::_Exit(5);
+            dir_.remove();
+            std::_Exit(status);
         },
         ::testing::ExitedWithCode(3), "Error loading MIDAS\\.DLL");
 }

@@ -25,9 +25,12 @@ fail() {
     exit 1
 }
 
-mkdir -p "$app" "$work/xdg"
+mkdir -p "$app" "$work/xdg" "$work/config" "$work/cache" "$work/state"
 cp "$bin/zemboria" "$bin/MIDAS.DLL" "$bin/zembor_hlp.RTF" "$app/"
 export XDG_DATA_HOME=$work/xdg
+# The file dialog's history, caches and runtime files stay out of the user's folders too.
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state
+export XDG_RUNTIME_DIR=$work
 export QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
 

@@ -14,7 +14,23 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, New, Info, Keys, Find, Add, Set, Delete, Empty, Get, Convert, Report };
+enum class Command {
+    Help,
+    New,
+    Info,
+    Keys,
+    Find,
+    Add,
+    Set,
+    Delete,
+    Empty,
+    Get,
+    Convert,
+    Report,
+    Import,
+    Export,
+    Search
+};
 enum class ReportKind { Keys, Entries, Pictures };
 enum class GetWhat { Rtf, Picture, Text };
 
@@ -29,10 +45,20 @@ struct Request {
     GetWhat get = GetWhat::Rtf;
     ReportKind report = ReportKind::Keys;  // report KIND
     std::string output;                    // report OUT.pdf
+    std::optional<std::string> format;     // import/export --format
+    bool replace = false;                  // import --replace
+    bool wholeWord = false;                // search --whole-word
+    bool matchCase = false;                // search --match-case
+    bool ignoreAccents = false;            // search --ignore-accents
+    bool regex = false;                    // search --regex
+    bool keys = false;                     // search --keys
 };
 
 Request ParseCommandLine(const std::vector<std::string>& args);  // without the program name
 
 extern const char* const kUsage;
+
+// The names of the commands, as the command line takes them.
+std::vector<std::string> CommandNames();
 
 }  // namespace cdstool

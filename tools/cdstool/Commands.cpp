@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,11 @@
 #include "db/PictureValue.h"
 #ifdef ZB_HAVE_RICHTEXT
 #include "richtext/PlainText.h"
+#endif
+#ifdef ZB_HAVE_EXCHANGE
+#include "ExportCommand.h"
+#include "ImportCommand.h"
+#include "SearchCommand.h"
 #endif
 #ifdef ZB_HAVE_REPORTS
 #include "ReportCommand.h"
@@ -127,13 +133,25 @@ void FindExact(ClientDataSet& store, const std::string& key) {
     if (!found) throw Failure("no record has the key '" + key + "'");
 }
 
-// The picture value of a bitmap file, which must be one the editor can show.
+// The picture value of an image file, stored as the editor's paste stores it: a bitmap it can show
+// as it is, any other image Qt reads as a bitmap.
 std::string PictureOf(const std::string& file) {
-    const std::string bitmap = ReadInputFile(file);
+    std::string bitmap = ReadInputFile(file);
 #ifdef ZB_HAVE_REPORTS
-    if (controls::decodeBitmap(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())))
-            .isNull())
-        throw DbError(ErrorCode::InvalidBitmap, "Bitmap image is not valid");
+    // The image libraries write their own complaints ("libpng error: ...") straight to standard
+    // error, where they would stand beside the one message that says what is wrong.
+    std::fflush(stderr);
+    const int savedStderr = ::dup(STDERR_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (savedStderr >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
+    const QByteArray stored =
+        controls::bitmapFileOf(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())));
+    std::fflush(stderr);
+    if (savedStderr >= 0 && devNull >= 0) ::dup2(savedStderr, STDERR_FILENO);
+    if (devNull >= 0) ::close(devNull);
+    if (savedStderr >= 0) ::close(savedStderr);
+    if (stored.isEmpty()) throw DbError(ErrorCode::InvalidBitmap, "Bitmap image is not valid");
+    bitmap = stored.toStdString();
 #endif
     return db::MakePictureValue(bitmap);
 }
@@ -312,6 +330,17 @@ int Run(const Request& request, db::EngineLoader& engine, std::ostream& out, std
                 return WriteReport(*Load(engine, request.file), request, err);
 #else
                 throw Failure("this build of cdstool has no reports");
+#endif
+            case Command::Import:
+            case Command::Export:
+            case Command::Search:
+#ifdef ZB_HAVE_EXCHANGE
+                if (request.command == Command::Import) return Import(engine, request, out, err);
+                if (request.command == Command::Export)
+                    return Export(*Load(engine, request.file), request, err);
+                return Search(*Load(engine, request.file), request, out, err);
+#else
+                throw Failure("this build of cdstool has no import, export or search");
 #endif
         }
     } catch (const Failure& e) {

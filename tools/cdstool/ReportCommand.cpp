@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ReportTarget.h"
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
@@ -35,12 +36,18 @@ int Write(db::ClientDataSet& store, const Request& request, const QString& title
             QString::fromStdString(std::filesystem::path(request.file).filename().string());
         layout.QuickRep1.title = titleText + dataFile;
     }
+    const QString output = QString::fromStdString(request.output);
+    // Another collection is no more to be replaced by a PDF than the one reported.
+    if (zemboria::ReadsAsCollection(output)) {
+        err << "cdstool: " << request.output << " holds a collection; it is left as it is\n";
+        return 1;
+    }
     const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
     if (plan.pages.empty()) {
         err << "cdstool: the report has no page; " << request.output << " not written\n";
         return 1;
     }
-    report::WritePdf(layout.QuickRep1, plan, QString::fromStdString(request.output));
+    report::WritePdf(layout.QuickRep1, plan, output);
     return 0;
 }
 

@@ -9,8 +9,9 @@
 
 namespace cdstool {
 
-// Writes request.output; returns 0, or 1 with a message on `err` when the report has no page (no
-// file is written then). Store and file errors pass to the caller as exceptions.
+// Writes request.output; returns 0, or 1 with a message on `err` when the report has no page or
+// request.output holds a collection (no file is written then). Store and file errors pass to the
+// caller as exceptions.
 int WriteReport(db::ClientDataSet& store, const Request& request, std::ostream& err);
 
 }  // namespace cdstool

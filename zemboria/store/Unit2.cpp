@@ -20,7 +20,7 @@ TdmZB::~TdmZB() {
 void TdmZB::InitDB() {
     const QString fileName = form1_.DataPath + form1_.DataFile;
     try {
-        cdsZB.LoadFromFile(fileName.toStdString());
+        cdsZB.LoadFromFile(zemboria::NameToBytes(fileName));
         return;
     } catch (const std::exception&) {
         // Whatever stopped the load (the store's own errors, memory for a huge file) ends alike.
@@ -46,5 +46,5 @@ void TdmZB::UpravVizaz() {
 }
 
 void TdmZB::SaveCollection(const QString& fileName) {
-    cdsZB.SaveToFile(fileName.toStdString());
+    cdsZB.SaveToFile(zemboria::NameToBytes(fileName));
 }

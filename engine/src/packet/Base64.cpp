@@ -48,12 +48,28 @@ std::string EncodeBase64(std::string_view bytes) {
 }
 
 bool DecodeBase64(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
+    // Whole groups of four letters of the alphabet in one go; the first space, padding or other
+    // byte hands over to the careful loop, which starts at a group's boundary.
+    out.resize(text.size() / 4 * 3);
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    auto* o = reinterpret_cast<uint8_t*>(out.data());
+    size_t at = 0;
+    for (; at + 4 <= text.size(); at += 4) {
+        const int8_t a = kDecode[t[at]], b = kDecode[t[at + 1]], c = kDecode[t[at + 2]],
+                     d = kDecode[t[at + 3]];
+        if ((a | b | c | d) < 0) break;
+        const uint32_t v =
+            (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+        o[0] = static_cast<uint8_t>(v >> 16);
+        o[1] = static_cast<uint8_t>(v >> 8);
+        o[2] = static_cast<uint8_t>(v);
+        o += 3;
+    }
+    out.resize(static_cast<size_t>(o - reinterpret_cast<uint8_t*>(out.data())));
     uint32_t group = 0;
     int filled = 0;
     int padding = 0;
-    for (const char c : text) {
+    for (const char c : text.substr(at)) {
         if (IsSpace(c)) continue;
         if (c == '=') {
             if (filled < 2) return false;

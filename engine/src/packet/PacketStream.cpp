@@ -48,6 +48,11 @@ void PacketStream::Grow(size_t atLeast) {
 
 uint8_t* PacketStream::Room(size_t* size) {
     if (data_ == nullptr) throw std::bad_alloc();  // used up by Finish
+    if (xml_) {  // the last piece was read: its room is lent again
+        room_ = std::min(kPiece, capacity_);
+        *size = room_;
+        return data_;
+    }
     if (size_ == capacity_) Grow(capacity_ + 1);
     room_ = std::min(kPiece, capacity_ - size_);
     // The piece's pages are provided in one call before the read fills them: on a virtual
@@ -64,13 +69,31 @@ uint8_t* PacketStream::Room(size_t* size) {
 void PacketStream::Commit(size_t size) {
     if (size > room_) Fail(kInvalidArgument, "more bytes committed than the room holds");
     room_ = 0;
+    if (xml_) {
+        xmlReceived_ += size;
+        FeedXml(data_, size);
+        return;
+    }
     size_ += size;
     if (!started_) CheckStart();
+    if (!header_ && size_ > 0 && data_[0] != kSignature[0]) {
+        // Not the binary form: XML once its first '<' has come, or left to Read().
+        const size_t start = XmlStart(data_, size_);
+        if (start == size_) return;
+        quick_ = false;
+        if (data_[start] != '<') return;
+        xml_ = std::make_unique<XmlStream>(collator_);
+        xmlReceived_ = size_;
+        size_ = 0;
+        FeedXml(data_ + start, xmlReceived_ - start);
+        return;
+    }
     if (quick_) Advance();
 }
 
 // Read()'s choice of form, made as soon as the first bytes decide it: the signature, or XML's
-// first "<" after an optional byte-order mark and blanks. Anything else is refused at once.
+// first "<" after an optional byte-order mark and blanks. Anything else is refused at once,
+// with Read()'s message, instead of being read to its end first.
 void PacketStream::CheckStart() {
     if (size_ == 0) return;
     const size_t signature = std::min<size_t>(size_, 4);
@@ -91,7 +114,16 @@ void PacketStream::CheckStart() {
     if (data_[at] != '<')
         Fail(kBadPacket, "not a data packet: neither the binary form (96 19 E0 BD) nor XML");
     started_ = true;
-    quick_ = false;
+}
+
+// A fault is kept for Finish, which reports it as Read() would; the bytes after it are not read.
+void PacketStream::FeedXml(const uint8_t* data, size_t size) {
+    if (xmlError_) return;
+    try {
+        xml_->Feed(data, size);
+    } catch (...) {
+        xmlError_ = std::current_exception();
+    }
 }
 
 // Takes what has arrived as far as it can. Any doubt turns the quick path off or waits for more
@@ -161,6 +193,15 @@ void PacketStream::RefuseQuickly() const {
 
 void PacketStream::Finish(store::Collection& target, IProgress* progress) {
     if (data_ == nullptr) Fail(kInvalidArgument, "the load has already ended");
+    if (xml_) {
+        RecordArena::UnmapBlock(data_, capacity_);
+        data_ = nullptr;  // used up
+        capacity_ = 0;
+        const std::unique_ptr<XmlStream> xml = std::move(xml_);
+        if (xmlError_) std::rethrow_exception(xmlError_);
+        xml->Finish(target);
+        return;
+    }
     if (!Taken()) {
         if (quick_ && header_) RefuseQuickly();
         // The reference reader over the complete bytes: it refuses exactly what Read refuses.

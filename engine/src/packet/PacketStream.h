@@ -7,19 +7,23 @@
 // touches the file's size in memory once and nothing beside it. Whatever this quick path does not
 // take whole (another form, damage anywhere, a packet cut short or followed by bytes) is read at
 // the end from the complete block by Read(), so every packet is accepted or refused, with the same
-// message, exactly as Read() would. What the first bytes already show to be no packet (neither
-// the signature nor the start of XML, or a damaged header) is refused as soon as they arrive, with
-// Read()'s message, so that a huge file of anything else is not read to its end first; and a
-// binary packet refused at the end is refused without a second copy of its records.
+// message, exactly as Read() would. The XML form is read by its streaming reader as the pieces
+// arrive, which gives Read()'s outcome for any pieces, so its text is never whole in memory.
+// What the first bytes already show to be no packet (neither the signature nor the start of XML,
+// or a damaged header) is refused as soon as they arrive, with Read()'s message, so that a huge
+// file of anything else is not read to its end first; and a binary packet refused at the end is
+// refused without a second copy of its records.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
 #include "midas/dsintf.h"
 #include "packet/BinaryPacket.h"
+#include "packet/XmlPacket.h"
 #include "store/Collection.h"
 
 namespace midas::packet {
@@ -36,7 +40,7 @@ class PacketStream {
     uint8_t* Room(size_t* size);
     // `size` bytes were written at the start of the last Room.
     void Commit(size_t size);
-    uint64_t Received() const { return size_; }
+    uint64_t Received() const { return size_ + xmlReceived_; }
     // Every byte so far is an intact binary packet whose records are all indexed where they lie:
     // Finish would take them without reading anything again.
     bool Taken() const {
@@ -53,6 +57,7 @@ class PacketStream {
     void CheckStart();
     void Advance();
     void RefuseQuickly() const;
+    void FeedXml(const uint8_t* data, size_t size);
 
     std::shared_ptr<const order::KeyCollator> collator_;
     uint8_t* data_ = nullptr;
@@ -64,6 +69,10 @@ class PacketStream {
     // The quick path: off for anything but an intact binary packet so far.
     bool quick_ = true;
     bool started_ = false;  // the first bytes have shown the form
+    // The XML form is read as it arrives, and each piece's room is lent again for the next.
+    std::unique_ptr<XmlStream> xml_;
+    std::exception_ptr xmlError_;
+    uint64_t xmlReceived_ = 0;  // bytes read by xml_ whose room was lent again
     std::optional<BinaryHeader> header_;
     std::unique_ptr<store::RecordCodec> codec_;
     std::unique_ptr<store::Collection::Loader> loader_;

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace midas::text {
@@ -81,25 +82,42 @@ std::string Cp1250::ToUtf8(std::string_view bytes) const {
 }
 
 bool Cp1250::FromUtf8(std::string_view utf8, std::string& out, char32_t& bad) const {
-    out.clear();
-    out.reserve(utf8.size());
+    // Never more bytes than the UTF-8 has; ASCII is the same in both and most text is ASCII, so
+    // runs of it are copied eight bytes at a time.
+    out.resize(utf8.size());
+    char* o = out.data();
     const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
     const int32_t length = static_cast<int32_t>(utf8.size());
     int32_t i = 0;
     while (i < length) {
+        uint64_t word = 0;
+        while (i + 8 <= length &&
+               (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+            std::memcpy(o, s + i, 8);
+            o += 8;
+            i += 8;
+        }
+        if (i >= length) break;
+        if (s[i] < 0x80) {
+            *o++ = static_cast<char>(s[i++]);
+            continue;
+        }
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0) {
             bad = 0xFFFD;
+            out.clear();
             return false;
         }
         const int byte = FromUnicode(static_cast<char32_t>(c));
         if (byte < 0) {
             bad = static_cast<char32_t>(c);
+            out.clear();
             return false;
         }
-        out.push_back(static_cast<char>(byte));
+        *o++ = static_cast<char>(byte);
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return true;
 }
 

@@ -1,0 +1,112 @@
+#include "report/MeasureAhead.h"
+
+#include <QThread>
+#include <algorithm>
+#include <thread>
+
+#include "db/ClientDataSet.h"
+#include "report/LayoutPass.h"
+#include "report/RichTextLayout.h"
+
+namespace report {
+
+namespace {
+
+// How far ahead of the walk texts are copied: enough to keep the workers busy, little memory.
+constexpr int64_t kAhead = 2048;
+constexpr unsigned kMostWorkers = 8;
+constexpr int64_t kFewRecords = 16;
+
+}  // namespace
+
+MeasureAhead::MeasureAhead(db::ClientDataSet& store, int field, QFont font, double widthMm,
+                           int64_t records, unsigned threads)
+    : store_(store), field_(field), font_(std::move(font)), widthMm_(widthMm), records_(records) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned workers =
+        threads == kSpareCores ? std::min(kMostWorkers, cores > 1 ? cores - 1 : 0u) : threads;
+    // A short report is measured sooner than threads are started.
+    if (records_ < kFewRecords) return;
+    for (unsigned i = 0; i < workers; ++i) {
+        workers_.emplace_back(QThread::create([this] { Work(); }));
+        workers_.back()->start();
+    }
+}
+
+MeasureAhead::~MeasureAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    work_.notify_all();
+    for (auto& worker : workers_) worker->wait();
+}
+
+TextMeasure MeasureAhead::MeasureNow(const std::string& bytes) const {
+    const RichTextLayout text(bytes, font_, widthMm_);
+    return {text.HeightMm(), text.LineBottomsMm()};
+}
+
+void MeasureAhead::QueueUpTo(int64_t end) {
+    end = std::min(end, records_);
+    if (queued_ >= end) return;
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(end - queued_));
+    for (int64_t record = queued_; record < end; ++record)
+        texts.push_back(store_.ValueAt(record, field_));
+    {
+        std::lock_guard lock(mutex_);
+        for (std::string& text : texts) jobs_.push_back({std::move(text), {}, false});
+        queued_ = end;
+    }
+    work_.notify_all();
+}
+
+TextMeasure MeasureAhead::Take(int64_t record) {
+    if (workers_.empty() || record < first_ || record >= records_)
+        return MeasureNow(store_.ValueAt(record, field_));
+    // Keep the workers ahead; refill once half of what is queued has been taken.
+    if (queued_ <= record || queued_ - record < kAhead / 2) QueueUpTo(record + kAhead);
+    std::unique_lock lock(mutex_);
+    // Records passed over (their band did not print) are dropped once their workers are done.
+    for (;;) {
+        done_.wait(lock, [&] { return jobs_.front().done; });
+        if (first_ == record) break;
+        jobs_.pop_front();
+        ++first_;
+    }
+    const bool failed = jobs_.front().failed;
+    TextMeasure measure = std::move(jobs_.front().measure);
+    jobs_.pop_front();
+    ++first_;
+    lock.unlock();
+    if (failed) return MeasureNow(store_.ValueAt(record, field_));
+    return measure;
+}
+
+void MeasureAhead::Work() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return stop_ || next_ < queued_; });
+        if (stop_) return;
+        Job& job = jobs_[static_cast<size_t>(next_ - first_)];
+        ++next_;
+        lock.unlock();
+        TextMeasure measure;
+        bool failed = false;
+        try {
+            measure = MeasureNow(job.bytes);
+        } catch (...) {
+            failed = true;
+        }
+        lock.lock();
+        job.measure = std::move(measure);
+        job.failed = failed;
+        job.bytes = std::string();
+        job.done = true;
+        lock.unlock();
+        done_.notify_all();
+    }
+}
+
+}  // namespace report
