@@ -5,7 +5,7 @@
 // it, and what survives that save is "stray". Prints one line per kind; exit status 1 when any
 // trial broke a file or left a stray one.
 //
-// usage: zb_stress [--trials N] [--kinds store,settings,registry,journal] [--entries N] [--dir DIR]
+// usage: zb_stress [--trials N] [--kinds store,settings,registry,journal,inplace] [--entries N] [--dir DIR]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "InPlaceTrial.h"
 #include "JournalTrial.h"
 #include "data/Entries.h"
 #include "db/ClientDataSet.h"
@@ -135,7 +136,7 @@ Tally Run(const Kind& kind, int trials, std::mt19937_64& random) {
 
 struct Options {
     int trials = 1000;
-    std::set<std::string> kinds{"store", "settings", "registry", "journal"};
+    std::set<std::string> kinds{"store", "settings", "registry", "journal", "inplace"};
     size_t entries = 20000;  // about 20 MB of the bench data
     fs::path dir;
 };
@@ -232,6 +233,11 @@ int main(int argc, char** argv) try {
                  [root] { registry::Registry(root).WriteDefaultValue(kKey, "/old/MIDAS.DLL"); },
                  [root] { return registry::Registry(root).ReadDefaultValue(kKey); },
                  "/old/MIDAS.DLL", newValue});
+    }
+    if (options.kinds.count("inplace")) {
+        auto t = stress::MakeInPlaceTrial(engine, options.dir, options.entries);
+        kinds.push_back(
+            Kind{t.name, t.target, t.writeNew, t.putOld, t.content, t.oldContent, t.newContent});
     }
 
     bool sound = true;

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <stdexcept>
 
 #include "db/Field.h"
 #include "richtext/DocumentFormats.h"
@@ -56,14 +57,25 @@ void DBRichEdit::applyDefaultFormat() {
     loading_ = wasLoading;
 }
 
+QString DBRichEdit::cutNote(uint64_t storedBytes) {
+    return QStringLiteral(
+               "[Popis je příliš dlouhý na zobrazení (%1 MB): zobrazeno je jen prvních "
+               "%2 MB. Uložený popis zůstává celý a nezměněný.]")
+        .arg(storedBytes >> 20)
+        .arg(kMaxShownBytes >> 20);
+}
+
 void DBRichEdit::load() {
     loading_ = true;
     const db::Field* field = link_.field();
-    std::string bytes = field ? field->AsBytes() : std::string();
+    uint64_t size = 0;
+    // Only as much as can be shown is fetched: a huge value is not copied whole.
+    std::string bytes = field ? field->AsBytesPrefix(kMaxShownBytes, &size) : std::string();
+    const bool cut = size > kMaxShownBytes;
     // The description the document already holds, unchanged since it was read (a key search that
     // stays on the record): reading it again would give the same document, so only the state a
     // load leaves is set again below.
-    if (readBytes_ && *readBytes_ == bytes) {
+    if (readBytes_ && readSize_ == size && *readBytes_ == bytes) {
         // Reading empties the document first, which scrolls the view to its start.
         verticalScrollBar()->setValue(0);
         horizontalScrollBar()->setValue(0);
@@ -71,11 +83,25 @@ void DBRichEdit::load() {
         readBytes_.reset();
         try {
             richtext::ReadDescription(*document(), bytes);
+            if (cut) {
+                QTextCursor end(document());
+                end.movePosition(QTextCursor::End);
+                QTextCharFormat note = defaultFormat_;
+                note.setFontItalic(true);
+                end.insertBlock();
+                end.insertText(cutNote(size), note);
+            }
             readBytes_ = std::move(bytes);
+            readSize_ = size;
         } catch (const std::exception&) {
             // The reader falls back to plain text itself; anything else leaves the view empty.
             document()->clear();
         }
+    }
+    if (cut != cut_) {
+        if (cut) readOnlyBeforeCut_ = isReadOnly();
+        setReadOnly(cut || readOnlyBeforeCut_);
+        cut_ = cut;
     }
     setTextCursor(QTextCursor(document()));
     applyDefaultFormat();
@@ -88,11 +114,12 @@ void DBRichEdit::load() {
 
 void DBRichEdit::save() {
     db::Field* field = link_.field();
-    if (field) field->SetBytes(richtext::WriteRtf(*document()));
+    // A cut description is never written back: the rest of it would be lost.
+    if (field && !cut_) field->SetBytes(richtext::WriteRtf(*document()));
 }
 
 void DBRichEdit::contentChanged() {
-    if (loading_) return;
+    if (loading_ || cut_) return;
     readBytes_.reset();
     if (isReadOnly()) return;
     bool accepted = false;
@@ -165,6 +192,10 @@ QTextCharFormat DBRichEdit::fontFormat() const {
 }
 
 void DBRichEdit::setFontFormat(const QTextCharFormat& format) {
+    // A cut description cannot take a format it would never store: said, not silently dropped.
+    if (cut_)
+        throw std::runtime_error(
+            "Popis je příliš dlouhý na úpravy: zobrazena je jen jeho část, písmo nelze změnit");
     if (selectionLength() <= 0) {
         // Only the text typed next takes it, and keeps it as its own; the text shown and the
         // other records are not touched.

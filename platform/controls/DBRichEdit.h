@@ -6,6 +6,11 @@
 // the whole content is written back as RTF. A move to another record drops unwritten changes and
 // shows the new record with an empty selection.
 //
+// A description of more than kMaxShownBytes stored bytes is shown cut: the document holds what
+// its first kMaxShownBytes give, followed by a note that says so, and the control is read-only
+// while it shows it, so the stored description is never replaced by the cut one. Laying out a
+// description of gigabytes would take all memory and minutes.
+//
 // Positions (selection, find) count characters of plainText() from 0: one character per
 // paragraph break, line break and tab, as the view's cursor counts them.
 #pragma once
@@ -29,6 +34,11 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     Q_OBJECT
   public:
     explicit DBRichEdit(QWidget* parent = nullptr);
+
+    static constexpr size_t kMaxShownBytes = size_t{1} << 20;
+    // Whether the document shows a cut description, and the note it ends with then.
+    bool isCut() const { return cut_; }
+    static QString cutNote(uint64_t storedBytes);
 
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const { return link_.Source(); }
@@ -56,6 +66,7 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     // text typed next at the caret gets (until the caret moves or another record is shown); and
     // assigning it back to the same target.
     QTextCharFormat fontFormat() const;
+    // std::runtime_error while a cut description is shown.
     void setFontFormat(const QTextCharFormat& format);
 
   protected:
@@ -73,7 +84,10 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     QTextCharFormat defaultFormat_;
     // The stored bytes the document was read from, while it still holds just what they give.
     std::optional<std::string> readBytes_;
+    uint64_t readSize_ = 0;  // the whole stored size of what readBytes_ begins
     bool loading_ = false;
+    bool cut_ = false;
+    bool readOnlyBeforeCut_ = false;
 };
 
 }  // namespace controls

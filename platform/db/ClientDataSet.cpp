@@ -677,10 +677,6 @@ Field& ClientDataSet::FieldByName(std::string_view name) {
     throw Prefixed(ErrorCode::FieldNotFound, "Field '" + std::string(name) + "' not found");
 }
 
-std::string ClientDataSet::ValueAt(int64_t position, int field) const {
-    return std::string(ValueViewAt(position, field));
-}
-
 std::string_view ClientDataSet::ValueViewAt(int64_t position, int field) const {
     RequireOpen();
     if (field < 0 || field >= static_cast<int>(fields_.size()))
@@ -701,8 +697,13 @@ std::string_view ClientDataSet::ValueViewAt(int64_t position, int field) const {
                     : std::string_view(reinterpret_cast<const char*>(v.data), v.size);
 }
 
+std::string ClientDataSet::ValueAt(int64_t position, int field) const {
+    return std::string(ValueViewAt(position, field));
+}
+
+// Only the size is looked at: a huge value is not copied to find that it is not empty.
 bool ClientDataSet::IsNullAt(int64_t position, int field) const {
-    return ValueAt(position, field).empty();
+    return ValueViewAt(position, field).empty();
 }
 
 std::string ClientDataSet::CurrentValue(int field) const {
@@ -710,8 +711,15 @@ std::string ClientDataSet::CurrentValue(int field) const {
     return ValueAt(current_, field);
 }
 
+std::string ClientDataSet::CurrentValuePrefix(int field, size_t most, uint64_t* size) const {
+    const std::string_view value =
+        Active() && current_ >= 0 ? ValueViewAt(current_, field) : std::string_view();
+    if (size) *size = value.size();
+    return std::string(value.substr(0, most));
+}
+
 bool ClientDataSet::CurrentIsNull(int field) const {
-    return CurrentValue(field).empty();
+    return !Active() || current_ < 0 || IsNullAt(current_, field);
 }
 
 void ClientDataSet::SetCurrentValue(int field, std::optional<std::string> value) {

@@ -174,6 +174,8 @@ class ClientDataSet {
 
     // Used by Field and DataSource.
     std::string CurrentValue(int field) const;
+    // At most `most` bytes of it, and its whole size in `size`: a huge value is not copied whole.
+    std::string CurrentValuePrefix(int field, size_t most, uint64_t* size) const;
     bool CurrentIsNull(int field) const;
     void SetCurrentValue(int field, std::optional<std::string> value);
     void AddSource(DataSource* source);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "DbError.h"
+#include "LibrarySearch.h"
 #include "files/ExecutableFile.h"
 #include "registry/Registry.h"
 
@@ -89,8 +90,13 @@ void EngineLoader::Load() {
         const bool userRegistry = registryRoot_ == registry::Registry::DefaultRoot();
         if (TryOpen((programFolder_ / kLibraryName).string(), userRegistry)) return;
     }
-    // A bare name makes the system search its library path; it never looks in the current folder.
-    if (!TryOpen(kLibraryName)) throw LoadError();
+    // The system's library search, walked here so that only full paths reach the loader: a bare
+    // name would let an empty or relative entry of LD_LIBRARY_PATH load from the current folder.
+    for (const std::string& folder : LibrarySearchFolders()) {
+        const std::string candidate = folder + "/" + kLibraryName;
+        if (IsLoadableFile(candidate) && TryOpen(candidate)) return;
+    }
+    throw LoadError();
 }
 
 std::filesystem::path EngineLoader::LoadedFile() const {

@@ -8,8 +8,8 @@
 //      unusable file (then the load fails);
 //   3. when it has no readable value (missing, empty, wrong type, unreadable), the program
 //      folder's MIDAS.DLL is asked to register itself (DllRegisterServer; failures ignored), then
-//      MIDAS.DLL is loaded from the program folder, then by bare name through the system's library
-//      search. The current folder is never tried.
+//      MIDAS.DLL is loaded from the program folder, then from the folders of the system's library
+//      search (LibrarySearch.h), each by its full path. The current folder is never tried.
 // When nothing loads, or the library lacks DllGetClassObject: DbError EngineNotLoaded
 // "Error loading MIDAS.DLL". A failed attempt is repeated at the next need; once a library has
 // loaded it stays loaded for the loader's lifetime and the registry is not read again.

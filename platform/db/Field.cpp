@@ -33,6 +33,10 @@ std::string Field::AsString() const {
     return owner_.CurrentValue(index_);
 }
 
+std::string Field::AsBytesPrefix(size_t most, uint64_t* size) const {
+    return owner_.CurrentValuePrefix(index_, most, size);
+}
+
 void Field::SetAsString(std::string_view value) {
     if (def_.kind == FieldKind::String) {
         if (def_.size > 0 && value.size() > def_.size) value = value.substr(0, def_.size);

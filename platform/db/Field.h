@@ -49,6 +49,8 @@ class Field {
     // The current record's value as bytes ("" when null). For the key: Windows-1250 text.
     std::string AsString() const;
     std::string AsBytes() const { return AsString(); }
+    // At most `most` bytes of the value, and the whole value's size in `size`.
+    std::string AsBytesPrefix(size_t most, uint64_t* size) const;
 
     // Gives the current record a value, as a data-bound control does: a browsing store first goes
     // into edit state (or insert state when the collection is empty). A String field keeps only

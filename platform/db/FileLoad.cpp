@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "files/AtomicWriter.h"
+#include "files/PendingRewrite.h"
 
 namespace db {
 namespace {
@@ -172,17 +173,20 @@ FileLoad LoadFile(EngineLoader& engine, EngineRef<midas::IDSBase> into, const st
     const auto cannotOpen = [&] {
         return DbError(ErrorCode::CannotOpenFile, "Cannot open file " + fileName);
     };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // A rewrite in place that a killed writer left pending is finished before anything is read.
+    files::FinishPendingRewrite(fileName);
+    // Without O_NONBLOCK opening a named pipe would wait for a writer for ever.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw cannotOpen();
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    // A device is no database file, and some never end (/dev/zero, /dev/urandom).
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        throw cannotOpen();
-    const uint64_t expected = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    // Only a regular file is a database file: a pipe may never end or never start, and so may a
+    // device (/dev/zero, /dev/urandom).
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw cannotOpen();
+    const uint64_t expected = static_cast<uint64_t>(st.st_size);
     uint64_t taken = 0;
     const ReadFn read = [&](void* to, size_t size) -> long {
         if (failure && failure->failAfter) {

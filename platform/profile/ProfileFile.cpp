@@ -1,23 +1,49 @@
 #include "profile/ProfileFile.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "files/AtomicWriter.h"
+#include "files/PendingRewrite.h"
 #include "profile/ProfileText.h"
 
 namespace profile {
 namespace {
 
+// A settings file holds a few short lines; anything larger is not one, and reading it whole could
+// take all memory (a link to /dev/zero).
+constexpr size_t kMaxSize = size_t{1} << 20;
+
+// The content of a regular file of at most kMaxSize bytes; nothing for anything else, so that a
+// named pipe or a device never blocks the start or fills memory. A rewrite left pending by a
+// killed writer is finished first.
 std::optional<std::string> ReadContent(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
+    files::FinishPendingRewrite(file.string());
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > kMaxSize)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<size_t>(n));
+        if (bytes.size() > kMaxSize) return std::nullopt;  // grew while read
+    }
 }
 
 bool HasLineBreak(std::string_view text) {

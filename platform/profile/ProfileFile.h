@@ -5,7 +5,8 @@
 // tabs) around names and values are dropped; a value enclosed in a matching pair of single or
 // double quotes loses them; a text value is cut to 2047 characters. Lines starting with ";" are
 // comments; lines without "=" hold no key. A missing or unreadable file, section or key gives the
-// default.
+// default; so does anything but a regular file of at most 1 MiB (a named pipe, a device), which
+// is then never replaced by a write.
 //
 // Writing: each write reaches the file when it is made. A missing file is created; a missing key
 // is added at the end of its section, a missing section at the end of the file; every other line

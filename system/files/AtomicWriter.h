@@ -6,8 +6,10 @@
 // leaves nothing behind. Elsewhere a named temporary file (".<name>.XXXXXX") takes its place.
 // The folder is flushed after the rename. The target's permissions (and, where allowed, owner)
 // are kept; a symbolic link is followed and the file it names replaced. Where the folder may not
-// be written but the file may, the file is rewritten in place after its new size is reserved, so
-// a full disk is found before any old byte is lost.
+// be written but the file may, the new content is first kept whole in a note of ours
+// (PendingRewrite.h), then the file is rewritten in place after its new size is reserved, so a
+// full disk is found before any old byte is lost and a crash midway is finished by the next
+// reader. Named pipes and sockets are refused; nothing here waits for another process.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,13 @@ struct FailurePlan {
     int error = 5;  // EIO
 };
 
+// Ends the writing process with SIGKILL at one moment, as a crash would, for tests: after
+// `afterBytes` bytes of a rewrite in place, or once the finished temporary file has its name.
+struct CrashPlan {
+    std::optional<uint64_t> afterBytes;
+    bool beforeRename = false;
+};
+
 // Options of a replacement.
 struct WriteOptions {
     // Refuse (Step::Open, EACCES) a target without any write permission bit, even for a user who
@@ -49,6 +58,7 @@ struct WriteOptions {
     // Rewrite the file itself where its folder may not be written; otherwise refuse then.
     bool allowInPlace = true;
     const FailurePlan* failure = nullptr;
+    const CrashPlan* crash = nullptr;
 };
 
 class AtomicWriter {

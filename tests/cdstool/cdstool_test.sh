@@ -132,6 +132,19 @@ cp keys.cds before.cds
 expect 1 add keys.cds dev --rtf /dev/null
 same "$err" "Cannot open file /dev/null" "a device as the description"
 cmp -s keys.cds before.cds || fail "a refused add changed the file"
+# A named pipe is neither a collection nor an input (it would wait for a writer for ever); a
+# pipe given on purpose as standard input is an input. timeout turns a wait into a failure.
+mkfifo pipe.cds pipe.rtf
+timeout 20 "$CDSTOOL" info pipe.cds >out 2>err
+same "$?:$(cat err)" "1:Cannot open file pipe.cds" "a named pipe as the collection"
+timeout 20 "$CDSTOOL" add keys.cds piped --rtf pipe.rtf >out 2>err
+same "$?:$(cat err)" "1:Cannot open file pipe.rtf" "a named pipe as the description"
+cmp -s keys.cds before.cds || fail "a refused add changed the file"
+cat desc.rtf | timeout 20 "$CDSTOOL" add keys.cds piped --rtf /dev/stdin >out 2>err
+same "$?:$(cat err)" "0:" "standard input as the description"
+expect 0 get keys.cds piped --rtf
+same "$out" "$(cat desc.rtf)" "the description read from standard input"
+expect 0 delete keys.cds piped
 # The empty key sorts first and is reached like any other.
 expect 0 new blank.cds
 expect 0 add blank.cds ""

@@ -84,6 +84,38 @@ TEST_F(RichEditTest, AVeryLongWordWrapsAnywhere) {
               QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
+// A description too large to show is shown cut, with a note at its end, and cannot be changed:
+// typing, a format (refused with a message) or a post leave the stored bytes as they were. The next
+// record is shown whole and editable again.
+TEST_F(RichEditTest, AHugeDescriptionIsShownCutWithANoteAndNeverWrittenBack) {
+    const size_t size = controls::DBRichEdit::kMaxShownBytes + (size_t{3} << 20);
+    std::string huge = "{\\rtf1 ";
+    while (huge.size() < size) huge += "word \\b bold\\b0 \\par ";
+    huge += "END}";
+    add("a", huge);
+    EXPECT_TRUE(view->isCut());
+    EXPECT_TRUE(view->isReadOnly());
+    const QString text = view->plainText();
+    EXPECT_TRUE(text.endsWith(controls::DBRichEdit::cutNote(huge.size())))
+        << text.right(200).toStdString();
+    EXPECT_FALSE(text.contains("END"));
+    EXPECT_LT(text.size(), qsizetype(controls::DBRichEdit::kMaxShownBytes));
+
+    typeText(view, QStringLiteral("typed"));
+    QTextCharFormat bigger = view->defaultFormat();
+    bigger.setFontPointSize(30);
+    EXPECT_THROW(view->setFontFormat(bigger), std::runtime_error);
+    EXPECT_FALSE(view->isChangePending());
+    store->Edit();
+    store->Post();
+    EXPECT_TRUE(field("Pokecy").AsBytes() == huge);
+
+    add("b", kRtf);
+    EXPECT_FALSE(view->isCut());
+    EXPECT_FALSE(view->isReadOnly());
+    EXPECT_EQ(view->plainText(), QStringLiteral("Hello bold world\nSecond žaluv"));
+}
+
 TEST_F(RichEditTest, EditingPutsTheStoreIntoEditStateAndThePostWritesRtf) {
     add("a", kRtf);
     QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);

@@ -4,14 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "TestSupport.h"
 #include "db/DbError.h"
 #include "db/EngineLoader.h"
+#include "db/LibrarySearch.h"
 #include "registry/Registry.h"
 
 namespace {
@@ -304,6 +307,58 @@ TEST(DbEngineLoader, ReadOnlyRegistryStillNamesTheEngine) {
     SetWritable(dir / "usable", true);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// An empty entry in LD_LIBRARY_PATH (a trailing ":") or a relative one means the current folder
+// to the system loader: with nothing registered and no copy beside the program, the copy in the
+// current folder must still not load. The loader reads the variable at the start of a process,
+// so the fresh process is started with it.
+TEST(DbEngineLoader, EmptyOrRelativeLibraryPathEntriesNeverLoadFromTheCurrentFolder) {
+    for (const char* value : {"/nonexistent:", ":/nonexistent", "/nonexistent::", ".", "cwd"}) {
+        SCOPED_TRACE(value);
+        TempDir dir;
+        fs::create_directories(dir / "cwd" / "cwd");
+        fs::create_directories(dir / "program");
+        fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "MIDAS.DLL");
+        fs::copy_file(dbtest::BuiltEngine(), dir / "cwd" / "cwd" / "MIDAS.DLL");
+        ::setenv("LD_LIBRARY_PATH", value, 1);
+        ExpectNoLoadFromTheCurrentFolder(dir);
+        ::unsetenv("LD_LIBRARY_PATH");
+    }
+}
+
+// A full folder of LD_LIBRARY_PATH is searched, and the library is loaded by its full path there.
+TEST(DbEngineLoader, FindsTheEngineInALibraryPathFolderByItsFullPath) {
+    TempDir dir;
+    fs::create_directories(dir / "lib");
+    fs::create_directories(dir / "program");
+    fs::copy_file(dbtest::BuiltEngine(), dir / "lib" / "MIDAS.DLL");
+    ::setenv("LD_LIBRARY_PATH",
+             (":" + (dir / "nothing").string() + ":" + (dir / "lib").string()).c_str(), 1);
+    db::EngineLoader loader(dir / "registry", dir / "program");
+    EXPECT_TRUE(loader.CreateBase());
+    ::unsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(loader.LoadedName(), (dir / "lib" / "MIDAS.DLL").string());
+    EXPECT_EQ(fs::canonical(loader.LoadedFile()), fs::canonical(dir / "lib" / "MIDAS.DLL"));
+}
+
+// The folders of the search: LD_LIBRARY_PATH first, then the configuration with its includes,
+// then the built-in folders; empty and relative entries and repeats left out.
+TEST(DbLibrarySearch, FoldersInTheLoadersOrderWithFullPathsOnly) {
+    TempDir dir;
+    fs::create_directories(dir / "conf.d");
+    dbtest::WriteFile(dir / "ld.so.conf",
+                      "# comment\n/conf/one\ninclude conf.d/*.conf\nrelative\n\n");
+    dbtest::WriteFile(dir / "conf.d" / "a.conf", "/conf/two, /conf/three  # trailing\n/a/\n");
+    dbtest::WriteFile(dir / "conf.d" / "b.conf", "include " + (dir / "ld.so.conf").string() + "\n");
+    const auto folders =
+        db::LibrarySearchFolders("/a::lib;./x;/b/;", (dir / "ld.so.conf").string());
+    ASSERT_GE(folders.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(folders.begin(), folders.begin() + 5),
+              (std::vector<std::string>{"/a", "/b", "/conf/one", "/conf/two", "/conf/three"}));
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "/usr/lib"), folders.end());
+    for (const auto& folder : folders) EXPECT_EQ(folder.front(), '/') << folder;
+    EXPECT_EQ(std::set<std::string>(folders.begin(), folders.end()).size(), folders.size());
 }
 
 }  // namespace

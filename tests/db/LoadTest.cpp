@@ -1,8 +1,14 @@
 // Loading a file read in pieces: read errors anywhere in the file, files larger than a piece, and
 // a load after one that failed; and the whole-file load for an engine that cannot take pieces.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -10,9 +16,11 @@
 #include "db/DbError.h"
 #include "db/FileLoad.h"
 #include "files/AtomicWriter.h"
+#include "files/PendingRewrite.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using dbtest::AddRecord;
 using dbtest::Keys;
 using Strings = std::vector<std::string>;
@@ -79,18 +87,122 @@ TEST_F(DbLoadTest, AReadErrorAnywhereFailsTheLoadAndKeepsTheSnapshot) {
     }
 }
 
-// A device is no database file: /dev/null would read as an empty file, /dev/zero would never end.
-TEST_F(DbLoadTest, ADeviceCannotBeOpened) {
-    auto store = OpenStore({"kept"});
-    try {
-        store->LoadFromFile("/dev/null");
-        FAIL() << "loaded";
-    } catch (const db::DbError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file /dev/null");
+// Only a regular file is a database file: /dev/null would read as an empty file, /dev/zero would
+// never end, and a named pipe would wait for a writer (at open) or for its end (at read) for ever.
+// An alarm turns a wait into a failure of this test.
+TEST_F(DbLoadTest, AnythingButARegularFileCannotBeOpened) {
+    const std::string fifo = (dir() / "pipe.cds").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string link = (dir() / "zero.cds").string();
+    std::filesystem::create_symlink("/dev/zero", link);
+    const std::string folder = dir().path().string();
+    for (const std::string& name : {std::string("/dev/null"), fifo, link, folder}) {
+        SCOPED_TRACE(name);
+        auto store = OpenStore({"kept"});
+        ::alarm(20);
+        try {
+            store->LoadFromFile(name);
+            ADD_FAILURE() << "loaded";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + name);
+        }
+        ::alarm(0);
+        EXPECT_FALSE(store->Active());
+        store->Open();
+        EXPECT_EQ(Keys(*store), Strings{"kept"});
     }
-    EXPECT_FALSE(store->Active());
-    store->Open();
-    EXPECT_EQ(Keys(*store), Strings{"kept"});
+    // A writer that holds the pipe open and writes a whole packet makes no difference.
+    const std::string packet = dbtest::ReadFile(SavedFile(3));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        (void)!::write(fd, packet.data(), packet.size());
+        ::sleep(2);
+        ::_exit(0);
+    }
+    auto store = OpenStore({"kept"});
+    EXPECT_THROW(store->LoadFromFile(fifo), db::DbError);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+}
+
+// A file of 2 GB that is no packet (zeros, text, a damaged header) is refused once its first bytes
+// have been read, not after all of them, with the same message as the whole file would get.
+TEST_F(DbLoadTest, AHugeFileThatIsNoPacketIsRefusedAfterItsFirstBytes) {
+    const std::string header = dbtest::ReadFile(SavedFile(1)).substr(0, 24);
+    std::string badVersion = header;
+    badVersion[4] = 9;
+    const struct {
+        std::string start;
+        const char* message;
+    } cases[] = {
+        {std::string(16, '\0'), "not a data packet: neither the binary form (96 19 E0 BD) nor XML"},
+        {"  \r\n text", "not a data packet: neither the binary form (96 19 E0 BD) nor XML"},
+        {badVersion, "packet version 9 is not supported"},
+    };
+    constexpr uint64_t kSize = uint64_t{2} << 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        uint64_t read = 0;
+        const db::ReadFn fill = [&](void* to, size_t size) -> long {
+            size = static_cast<size_t>(std::min<uint64_t>(size, kSize - read));
+            auto* bytes = static_cast<char*>(to);
+            for (size_t i = 0; i < size; ++i)
+                bytes[i] = read + i < c.start.size() ? c.start[read + i] : '\0';
+            read += size;
+            return static_cast<long>(size);
+        };
+        const auto failed = [] { return db::DbError(db::ErrorCode::CannotOpenFile, "read"); };
+        const db::FileLoad got = db::LoadBytes(engine(), {}, kSize, fill, {}, failed);
+        EXPECT_EQ(got.outcome, db::FileLoad::Outcome::Refused);
+        EXPECT_EQ(got.message, c.message);
+        EXPECT_LE(read, uint64_t{8} << 20);
+    }
+}
+
+// A save in place (the folder may not be written, the file may) killed midway leaves a note; the
+// next load finishes the rewrite from it and opens the new collection.
+TEST_F(DbLoadTest, ALoadFinishesASaveInPlaceThatWasKilledMidway) {
+    const std::string old = dbtest::ReadFile(SavedFile(200));
+    const std::string fresh = dbtest::ReadFile(SavedFile(300));
+    const fs::path locked = dir() / "locked";
+    const fs::path notes = dir() / "state";
+    fs::create_directories(locked);
+    fs::create_directories(notes);
+    const std::string target = (locked / "keys.cds").string();
+    dbtest::WriteFile(target, old);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // An administrator may write any folder: the writer runs as an ordinary account.
+        ::chmod(dir().path().c_str(), 0755);
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(notes.c_str(), 65534, 65534), 0);
+    } else {
+        ::chmod(locked.c_str(), 0555);
+    }
+    ::setenv("XDG_STATE_HOME", notes.c_str(), 1);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        files::CrashPlan crash;
+        crash.afterBytes = fresh.size() / 2;
+        files::WriteOptions options;
+        options.crash = &crash;
+        files::ReplaceFile(target, fresh, options);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(dbtest::ReadFile(target) != old && dbtest::ReadFile(target) != fresh);
+
+    auto store = OpenStore();
+    store->LoadFromFile(target);
+    EXPECT_EQ(store->RecordCount(), 300);
+    EXPECT_TRUE(dbtest::ReadFile(target) == fresh);
+    EXPECT_TRUE(fs::is_empty(notes / "zemboria"));
+    ::unsetenv("XDG_STATE_HOME");
+    ::chmod(locked.c_str(), 0755);
 }
 
 TEST_F(DbLoadTest, AGoodFileLoadsAfterAnUnreadableOne) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -176,21 +177,38 @@ TEST_F(AtomicWriterTest, AWriteInProgressHasNoNameWhereTheFileSystemAllows) {
 }
 
 // A writer killed between naming its file and the rename leaves the name; the next save removes
-// the names of writers that no longer run, and only those.
+// it, and nothing else: not a file of someone else's that merely has a name of that form and the
+// number of a process that no longer runs.
 TEST_F(AtomicWriterTest, LeftoversOfWritersThatNoLongerRunAreRemoved) {
     const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
     if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
     ::close(probe);
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string dead = "." + std::string("a.cds.") + std::to_string(gone) + ".0";
-    const std::string alive = ".a.cds." + std::to_string(::getpid()) + ".7";
-    Write(path(dead), "left");
-    Write(path(alive), "busy");
-    Write(path(".b.cds.1.0"), "another file's");
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        files::CrashPlan crash;
+        crash.beforeRename = true;
+        files::WriteOptions options;
+        options.crash = &crash;
+        files::ReplaceFile(path("a.cds"), "left", options);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(killed, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::set<std::string> left = Entries();
+    ASSERT_EQ(left.size(), 1u);
+    if (::getxattr(path(*left.begin()).c_str(), "user.zemboria.temporary", nullptr, 0) < 0)
+        GTEST_SKIP() << "no extended attributes on this file system";
+
+    const std::string dead = std::to_string(killed);
+    const std::string theirs[] = {".a.cds." + dead + ".0", ".a.cds." + dead + ".0123456789abcdef",
+                                  ".a.cds." + std::to_string(::getpid()) + ".7", ".b.cds.1.0"};
+    for (const std::string& name : theirs) Write(path(name), "someone's");
     files::ReplaceFile(path("a.cds"), "new");
-    EXPECT_EQ(Entries(), (std::set<std::string>{"a.cds", alive, ".b.cds.1.0"}));
+    std::set<std::string> expected(std::begin(theirs), std::end(theirs));
+    expected.insert("a.cds");
+    EXPECT_EQ(Entries(), expected);
+    for (const std::string& name : theirs) EXPECT_EQ(Read(path(name)), "someone's") << name;
 }
 
 // A folder that may not be written but a file that may: the file is rewritten in place, unless
@@ -201,6 +219,7 @@ TEST_F(AtomicWriterTest, InPlaceOnlyWhereTheFolderIsLockedAndTheCallerAllows) {
     const std::string target = path("locked/a.cds");
     Write(target, "old content");
     ::chmod((dir_ / "locked").c_str(), 0555);
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);  // the note of the rewrite
     files::ReplaceFile(target, "new");
     EXPECT_EQ(Read(target), "new");
     files::WriteOptions strict;
@@ -208,6 +227,7 @@ TEST_F(AtomicWriterTest, InPlaceOnlyWhereTheFolderIsLockedAndTheCallerAllows) {
     EXPECT_THROW(files::ReplaceFile(target, "newer", strict), WriteError);
     EXPECT_EQ(Read(target), "new");
     ::chmod((dir_ / "locked").c_str(), 0755);
+    ::unsetenv("XDG_STATE_HOME");
 }
 
 // Two processes replacing one file over and over: whoever renames last wins, and the file is

@@ -121,6 +121,35 @@ TEST(ProfileFile, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_EQ(settings.ReadString("data", "FILE", "d"), "x.cds");
 }
 
+// A settings file that is a named pipe, a device or larger than any settings file reads as
+// missing, at once (an alarm turns a wait into a failure), and is never replaced by a write.
+TEST(ProfileFile, APipeADeviceOrAHugeFileReadsAsMissingAndIsNotWritten) {
+    TempFolder folder;
+    const fs::path pipe = folder.path() / "pipe.INI";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const fs::path zero = folder.path() / "zero.INI";
+    fs::create_symlink("/dev/zero", zero);
+    const fs::path huge = folder.path() / "huge.INI";
+    WriteFile(huge, "[Form]\nTop=5\n" + std::string(size_t{1} << 20, ';'));
+    for (const fs::path& file : {pipe, zero, huge}) {
+        SCOPED_TRACE(file.string());
+        alarm(20);
+        ProfileFile settings(file);
+        EXPECT_EQ(settings.ReadInteger("Form", "Top", 100), 100);
+        EXPECT_EQ(settings.ReadString("Data", "File", "Zemboria.cds"), "Zemboria.cds");
+        try {
+            settings.WriteInteger("Form", "Top", 7);
+            ADD_FAILURE() << "written";
+        } catch (const profile::ProfileError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + file.string());
+        }
+        alarm(0);
+    }
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_symlink(zero));
+    EXPECT_EQ(fs::file_size(huge), 13 + (size_t{1} << 20));
+}
+
 TEST(ProfileFile, FirstWritesCreateTheFileInWritingOrder) {
     TempFolder folder;
     const fs::path file = folder.path() / "zemboria.INI";
@@ -256,8 +285,27 @@ TEST(ProfileFile, WritesThroughALinkAndKeepsPermissions) {
 
 // Runs `write` as a user who may write the file but not its folder: the caller itself when it is
 // an ordinary user, otherwise a child process that has given up root for "nobody".
+// The writer keeps its note of a rewrite in place in a folder of its own, here a private one.
+class PrivateNoteFolder {
+  public:
+    explicit PrivateNoteFolder(uid_t owner) {
+        char pattern[] = "/tmp/zb-notes-XXXXXX";
+        path_ = mkdtemp(pattern);
+        if (chown(path_.c_str(), owner, owner) != 0) path_.clear();
+        setenv("XDG_STATE_HOME", path_.c_str(), 1);
+    }
+    ~PrivateNoteFolder() {
+        unsetenv("XDG_STATE_HOME");
+        fs::remove_all(path_);
+    }
+
+  private:
+    fs::path path_;
+};
+
 template <typename Write>
 void WriteWithLockedFolder(const fs::path& folder, const fs::path& file, Write write) {
+    const PrivateNoteFolder notes(geteuid() == 0 ? 65534 : geteuid());
     if (geteuid() != 0) {
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
         write();

@@ -1,5 +1,7 @@
 // The About box and the help window: layout, the keys that close them (and Esc, which does not),
 // the help file read once at start-up from the current folder, and its errors during start-up.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QScreen>
 #include <QScrollBar>
@@ -168,6 +170,12 @@ TEST_F(HelpAboutTest, HelpFileThatCannotBeOpenedOrRead) {
     const Case cases[] = {
         {"missing", [] {}, QStringLiteral("Cannot open file zembor_hlp.RTF.")},
         {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(helpFile())); },
+         QStringLiteral("Cannot open file zembor_hlp.RTF.")},
+        // Would hold the start-up for ever: a named pipe nobody writes, a device without end.
+        {"a named pipe",
+         [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(helpFile()).constData(), 0644), 0); },
+         QStringLiteral("Cannot open file zembor_hlp.RTF.")},
+        {"a device", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), helpFile())); },
          QStringLiteral("Cannot open file zembor_hlp.RTF.")},
         // Opens, but every read fails: this process's memory at address 0.
         {"unreadable",

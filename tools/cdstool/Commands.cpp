@@ -1,8 +1,10 @@
 #include "Commands.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,17 +45,51 @@ class Failure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A regular file or a pipe: a folder or a device (/dev/zero never ends) is no input file.
+// A pipe is an input only when it is given on purpose, as one of this process's open
+// descriptors (/dev/stdin, /dev/fd/N): a named pipe that nobody writes would wait for ever.
+bool NamesAnOpenDescriptor(const std::string& name) {
+    return name == "/dev/stdin" || name.starts_with("/dev/fd/") ||
+           name.starts_with("/proc/self/fd/");
+}
+
+// A regular file, or a pipe given on purpose: a folder, a device (/dev/zero never ends) or a
+// named pipe is no input file.
 std::string ReadInputFile(const std::string& name) {
-    std::error_code ec;
-    const auto type = std::filesystem::status(name, ec).type();
-    std::ifstream in(name, std::ios::binary);
-    if (!in || ec ||
-        (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::fifo))
-        throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
-    return bytes;
+    const auto cannotOpen = [&] {
+        return DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
+    };
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw cannotOpen();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw cannotOpen();
+    const bool pipe = S_ISFIFO(st.st_mode) && NamesAnOpenDescriptor(name);
+    if (!S_ISREG(st.st_mode) && !pipe) throw cannotOpen();
+    // A pipe given on purpose is waited for, as its writer may be slow.
+    if (pipe && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) throw cannotOpen();
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw cannotOpen();
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// The first bytes of a file (fewer when it is shorter).
+std::string ReadHead(const std::string& name, size_t size) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
+    std::string head(size, '\0');
+    const ssize_t n = ::pread(fd, head.data(), size, 0);
+    ::close(fd);
+    head.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return head;
 }
 
 std::string ToStored(const std::string& utf8, const char* what) {
@@ -143,7 +179,8 @@ int New(db::EngineLoader& engine, const Request& request) {
 
 int Info(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     auto store = Load(engine, request.file);
-    const std::string head = ReadInputFile(request.file).substr(0, 4);
+    // The form from the first bytes alone: the load has read the file once already.
+    const std::string head = ReadHead(request.file, 4);
     if (head.empty()) {
         // No packet at all: what the store shows is the built-in collection, not the file's.
         out << "form: empty (zero length); a load of it keeps the current collection\n";

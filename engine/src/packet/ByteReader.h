@@ -10,6 +10,12 @@
 
 namespace midas::packet {
 
+// A read past the end of the bytes: with more bytes the same read might succeed.
+class CutShort : public EngineError {
+  public:
+    using EngineError::EngineError;
+};
+
 class ByteReader {
   public:
     ByteReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -20,8 +26,8 @@ class ByteReader {
 
     const uint8_t* Take(size_t n, const char* what) {
         if (left() < n)
-            Fail(kBadPacket, std::string("the packet ends inside ") + what + " at offset " +
-                                 std::to_string(at_));
+            throw CutShort(kBadPacket, std::string("the packet ends inside ") + what +
+                                           " at offset " + std::to_string(at_));
         const uint8_t* p = data_ + at_;
         at_ += n;
         return p;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "packet/ByteReader.h"
 #include "packet/Packet.h"
 #include "store/EngineError.h"
 #include "store/RecordArena.h"
@@ -74,6 +75,7 @@ void PacketStream::Commit(size_t size) {
         return;
     }
     size_ += size;
+    if (!started_) CheckStart();
     if (!header_ && size_ > 0 && data_[0] != kSignature[0]) {
         // Not the binary form: XML once its first '<' has come, or left to Read().
         const size_t start = XmlStart(data_, size_);
@@ -87,6 +89,31 @@ void PacketStream::Commit(size_t size) {
         return;
     }
     if (quick_) Advance();
+}
+
+// Read()'s choice of form, made as soon as the first bytes decide it: the signature, or XML's
+// first "<" after an optional byte-order mark and blanks. Anything else is refused at once,
+// with Read()'s message, instead of being read to its end first.
+void PacketStream::CheckStart() {
+    if (size_ == 0) return;
+    const size_t signature = std::min<size_t>(size_, 4);
+    if (std::memcmp(data_, kSignature, signature) == 0) {
+        started_ = size_ >= 4;
+        return;
+    }
+    static constexpr uint8_t kMark[3] = {0xEF, 0xBB, 0xBF};
+    size_t at = 0;
+    if (std::memcmp(data_, kMark, std::min<size_t>(size_, 3)) == 0) {
+        if (size_ < 3) return;
+        at = 3;
+    }
+    while (at < size_ &&
+           (data_[at] == ' ' || data_[at] == '\t' || data_[at] == '\r' || data_[at] == '\n'))
+        ++at;
+    if (at == size_) return;  // blanks so far
+    if (data_[at] != '<')
+        Fail(kBadPacket, "not a data packet: neither the binary form (96 19 E0 BD) nor XML");
+    started_ = true;
 }
 
 // A fault is kept for Finish, which reports it as Read() would; the bytes after it are not read.
@@ -113,7 +140,14 @@ void PacketStream::Advance() {
             if (size_ < kHeaderFixed) return;
             const size_t recordsAt = static_cast<size_t>(data_[22] | (data_[23] << 8));
             if (size_ < recordsAt) return;
-            header_ = ReadBinaryHeader(data_, size_);
+            try {
+                header_ = ReadBinaryHeader(data_, size_);
+            } catch (const CutShort&) {
+                // The descriptors run on past the records' offset: damaged, but only the whole
+                // bytes tell Read()'s message.
+                quick_ = false;
+                return;
+            }
             codec_ = std::make_unique<store::RecordCodec>(header_->schema);
             // A damaged count must not reserve more than the bytes could hold.
             const size_t fits = (capacity_ - header_->recordsAt) / codec_->BitmapSize();
@@ -132,9 +166,29 @@ void PacketStream::Advance() {
             parsed_ += length;
             ++records_;
         }
-    } catch (const EngineError&) {
+    } catch (const CutShort&) {
         quick_ = false;
     }
+    // Any other failure of the header is final: Read() fails on the same bytes the same way.
+}
+
+// A binary packet whose header was taken but whose records were not all: ReadBinary's checks, in
+// its order and with its messages, without copying the records it would build first.
+void PacketStream::RefuseQuickly() const {
+    const size_t left = size_ - header_->recordsAt;
+    if (header_->recordCount > left / codec_->BitmapSize())
+        Fail(kBadPacket, "the packet claims " + std::to_string(header_->recordCount) +
+                             " records but holds only " + std::to_string(left) +
+                             " bytes of records");
+    if (records_ < header_->recordCount) {
+        try {
+            codec_->Measure(data_ + parsed_, size_ - parsed_);
+        } catch (const EngineError& e) {
+            Fail(kBadPacket, "record " + std::to_string(records_ + 1) + ": " + e.what());
+        }
+    }
+    if (parsed_ != size_)
+        Fail(kBadPacket, std::to_string(size_ - parsed_) + " bytes follow the last record");
 }
 
 void PacketStream::Finish(store::Collection& target, IProgress* progress) {
@@ -149,6 +203,7 @@ void PacketStream::Finish(store::Collection& target, IProgress* progress) {
         return;
     }
     if (!Taken()) {
+        if (quick_ && header_) RefuseQuickly();
         // The reference reader over the complete bytes: it refuses exactly what Read refuses.
         Read(data_, size_, target, progress);
         return;

@@ -9,6 +9,10 @@
 // the end from the complete block by Read(), so every packet is accepted or refused, with the same
 // message, exactly as Read() would. The XML form is read by its streaming reader as the pieces
 // arrive, which gives Read()'s outcome for any pieces, so its text is never whole in memory.
+// What the first bytes already show to be no packet (neither the signature nor the start of XML,
+// or a damaged header) is refused as soon as they arrive, with Read()'s message, so that a huge
+// file of anything else is not read to its end first; and a binary packet refused at the end is
+// refused without a second copy of its records.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +54,9 @@ class PacketStream {
 
   private:
     void Grow(size_t atLeast);
+    void CheckStart();
     void Advance();
+    void RefuseQuickly() const;
     void FeedXml(const uint8_t* data, size_t size);
 
     std::shared_ptr<const order::KeyCollator> collator_;
@@ -62,6 +68,7 @@ class PacketStream {
 
     // The quick path: off for anything but an intact binary packet so far.
     bool quick_ = true;
+    bool started_ = false;  // the first bytes have shown the form
     // The XML form is read as it arrives, and each piece's room is lent again for the next.
     std::unique_ptr<XmlStream> xml_;
     std::exception_ptr xmlError_;
