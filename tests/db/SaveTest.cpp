@@ -169,6 +169,47 @@ TEST_F(DbSaveTest, TheFirstSaveOverAnUnreadableFileKeepsItAsBak) {
     EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.bak"), "kept");
 }
 
+// The copy never replaces a file of the user's and never writes through a planted link.
+TEST_F(DbSaveTest, TheBakCopyTakesAFreeNameAndFollowsNoLink) {
+    const auto file = dir() / "odd.cds";
+    const auto elsewhere = dir() / "elsewhere.txt";
+    dbtest::WriteFile(elsewhere, "not to be touched");
+    dbtest::WriteFile(dir() / "odd.cds.bak", "the user's own older copy");
+    std::filesystem::create_symlink(elsewhere, dir() / "odd.cds.2.bak");
+    dbtest::WriteFile(file, "damaged bytes");
+    auto store = OpenStore();
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->CreateDataSet();
+    store->SaveToFile(file.string());
+    EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.bak"), "the user's own older copy");
+    EXPECT_EQ(dbtest::ReadFile(elsewhere), "not to be touched");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir() / "odd.cds.2.bak"));
+    EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.3.bak"), "damaged bytes");
+}
+
+// Where no copy can be made the file is not replaced, and the message says why.
+TEST_F(DbSaveTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+    const auto file = dir() / "odd.cds";
+    dbtest::WriteFile(file, "damaged bytes");
+    auto store = OpenStore();
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->CreateDataSet();
+    // A folder under the copy's name and every free name after it taken.
+    for (int n = 1; n <= 1000; ++n)
+        std::filesystem::create_directory(dir() / (n == 1 ? std::string("odd.cds.bak")
+                                                          : "odd.cds." + std::to_string(n) +
+                                                                ".bak"));
+    try {
+        store->SaveToFile(file.string());
+        FAIL() << "replaced";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::CannotCreateFile);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot keep a copy of " + file.string() + " before replacing it: File exists");
+    }
+    EXPECT_EQ(dbtest::ReadFile(file), "damaged bytes");
+}
+
 }  // namespace
 
 namespace {
