@@ -4,9 +4,13 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "backups/BackupStore.h"
+#include "backups/Keeper.h"
 #include "db/ClientDataSet.h"
 #include "db/DataLink.h"
+#include "files/FileLock.h"
 
 class TForm1;
 
@@ -28,9 +32,20 @@ class TdmZB {
     // The main window's picture-pane layout for the current record.
     void UpravVizaz();
 
-    // Saves the collection in the binary form. The store keeps a file whose content it could not
-    // read as "<name>.bak" before the first save over it.
-    void SaveCollection(const QString& fileName);
+    // Before a load of `fileName`: lets go of the file held and, when another editor holds this
+    // one, tells the user that both versions will be kept.
+    void BeforeLoad(const QString& fileName);
+    // After a load of `fileName`, whether or not it took the file: holds it and notes it as the
+    // version on disk that the next save may replace.
+    void AfterLoad(const QString& fileName);
+
+    // Saves the collection in the binary form; `emptying` for Vyprázdni. The store keeps a file
+    // whose content it did not take as "<name>.bak" before the first save over it. The file on
+    // disk is first kept as a dated backup (Keeper); when another writer had changed it, the
+    // result names the backup that now holds that version.
+    std::optional<QString> SaveCollection(const QString& fileName, bool emptying = false);
+
+    backups::BackupStore& backupStore() { return backups_; }
 
     std::unique_ptr<db::ClientDataSet> cdsZBOwner;
     db::ClientDataSet& cdsZB;
@@ -38,4 +53,7 @@ class TdmZB {
 
   private:
     TForm1& form1_;
+    backups::BackupStore backups_;
+    backups::Keeper keeper_;
+    files::FileLock lock_;  // on the current file, from its load or save to the switch or the end
 };
