@@ -22,6 +22,8 @@ const char* const kUsage =
     "  convert IN OUT                   save IN as OUT (XML form when OUT ends in .xml)\n"
     "  report FILE KIND OUT.pdf         write the report KIND (keys, entries or pictures)\n"
     "                                   as a PDF file\n"
+    "  backups FILE                     the backups of FILE, newest first\n"
+    "  restore FILE BACKUP              put BACKUP back as FILE (FILE is kept first)\n"
     "Keys and texts are UTF-8. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 namespace {
@@ -32,12 +34,13 @@ struct Shape {
 };
 
 const std::map<std::string, Shape> kCommands = {
-    {"new", {Command::New, 1}},       {"info", {Command::Info, 1}},
-    {"keys", {Command::Keys, 1}},     {"find", {Command::Find, 2}},
-    {"add", {Command::Add, 2}},       {"set", {Command::Set, 2}},
-    {"delete", {Command::Delete, 2}}, {"empty", {Command::Empty, 1}},
-    {"get", {Command::Get, 2}},       {"convert", {Command::Convert, 2}},
-    {"report", {Command::Report, 3}},
+    {"new", {Command::New, 1}},         {"info", {Command::Info, 1}},
+    {"keys", {Command::Keys, 1}},       {"find", {Command::Find, 2}},
+    {"add", {Command::Add, 2}},         {"set", {Command::Set, 2}},
+    {"delete", {Command::Delete, 2}},   {"empty", {Command::Empty, 1}},
+    {"get", {Command::Get, 2}},         {"convert", {Command::Convert, 2}},
+    {"report", {Command::Report, 3}},   {"backups", {Command::Backups, 1}},
+    {"restore", {Command::Restore, 2}},
 };
 
 bool Allows(Command command, const std::string& option) {

@@ -14,14 +14,29 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, New, Info, Keys, Find, Add, Set, Delete, Empty, Get, Convert, Report };
+enum class Command {
+    Help,
+    New,
+    Info,
+    Keys,
+    Find,
+    Add,
+    Set,
+    Delete,
+    Empty,
+    Get,
+    Convert,
+    Report,
+    Backups,
+    Restore
+};
 enum class ReportKind { Keys, Entries, Pictures };
 enum class GetWhat { Rtf, Picture, Text };
 
 struct Request {
     Command command = Command::Help;
     std::string file;                        // FILE, or IN for convert
-    std::string target;                      // KEY, TEXT, or OUT for convert (UTF-8 as typed)
+    std::string target;                      // KEY, TEXT, OUT for convert, BACKUP for restore
     std::optional<std::string> newKey;       // set --key
     std::optional<std::string> rtfFile;      // add/set --rtf
     std::optional<std::string> pictureFile;  // add/set --picture
