@@ -5,7 +5,8 @@
 // it, and what survives that save is "stray". Prints one line per kind; exit status 1 when any
 // trial broke a file or left a stray one.
 //
-// usage: zb_stress [--trials N] [--kinds store,settings,registry] [--entries N] [--dir DIR]
+// usage: zb_stress [--trials N] [--kinds store,settings,registry,close-memory] [--entries N]
+//                  [--dir DIR]   (close-memory starts the editor on the store's collection)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "CloseUnderMemoryLimit.h"
 #include "data/Entries.h"
 #include "db/ClientDataSet.h"
 #include "db/EngineLoader.h"
@@ -134,7 +136,7 @@ Tally Run(const Kind& kind, int trials, std::mt19937_64& random) {
 
 struct Options {
     int trials = 1000;
-    std::set<std::string> kinds{"store", "settings", "registry"};
+    std::set<std::string> kinds{"store", "settings", "registry", "close-memory"};
     size_t entries = 20000;  // about 20 MB of the bench data
     fs::path dir;
 };
@@ -243,6 +245,9 @@ int main(int argc, char** argv) try {
         std::fflush(stdout);
         sound = sound && t.corrupt == 0 && t.stray == 0;
     }
+    if (options.kinds.count("close-memory") && options.kinds.count("store"))
+        sound = stress::CloseUnderMemoryLimit(options.dir, options.dir / "old.cds",
+                                              options.trials, random) && sound;
     if (ownDir) fs::remove_all(options.dir);
     return sound ? 0 : 1;
 } catch (const std::exception& e) {
