@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace files {
@@ -121,7 +122,11 @@ std::string CopyToFreeName(const std::string& source, const std::string& base) {
 }
 
 bool ReplacedByRename(const std::string& path) {
-    return ::access(FolderOf(path).c_str(), W_OK) == 0;
+    // The writer replaces the file a link names, in that file's folder.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    const std::string file = resolved != nullptr ? resolved : path;
+    std::free(resolved);
+    return ::access(FolderOf(file).c_str(), W_OK) == 0;
 }
 
 }  // namespace files

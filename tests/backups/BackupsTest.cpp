@@ -152,6 +152,22 @@ TEST_F(BackupStoreTest, OneInTenMinutesUnlessForcedNamedByNameAndTime) {
     EXPECT_EQ(store.List(file).size(), 4u);
 }
 
+// Where the folder may not be written the save rewrites the file in place, which would rewrite a
+// hard link too: the backup is then a copy of its own.
+TEST_F(BackupStoreTest, AFileRewrittenInPlaceIsCopiedNotLinked) {
+    if (::geteuid() == 0) GTEST_SKIP() << "an administrator may write any folder";
+    fs::create_directory(Path("locked"));
+    const std::string file = Path("locked/a.cds");
+    std::ofstream(file) << "old";
+    fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    auto store = Store();
+    const auto kept = store.Keep(file, true);
+    ASSERT_TRUE(kept);
+    std::ofstream(file, std::ios::trunc) << "new";  // in place
+    EXPECT_EQ(Read(*kept), "old");
+    fs::permissions(Path("locked"), fs::perms::owner_all);
+}
+
 TEST_F(BackupStoreTest, PruneKeepsTheNewestTenOfADay) {
     const std::string file = Path("a.xml");
     auto store = Store();

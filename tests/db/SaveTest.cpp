@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "db/ClientDataSet.h"
@@ -187,6 +188,27 @@ TEST_F(DbSaveTest, TheBakCopyTakesAFreeNameAndFollowsNoLink) {
     EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.3.bak"), "damaged bytes");
 }
 
+// A file the user may not read was not taken by the load, and cannot be copied: the save over it
+// refuses and says why.
+TEST_F(DbSaveTest, AFileWithoutReadPermissionIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "an administrator may read any file";
+    const auto file = dir() / "private.cds";
+    dbtest::WriteFile(file, "someone else's collection");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+    auto store = OpenStore({"a"});
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->Open();
+    try {
+        store->SaveToFile(file.string());
+        FAIL() << "replaced";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot keep a copy of " + file.string() +
+                                             " before replacing it: Permission denied");
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    EXPECT_EQ(dbtest::ReadFile(file), "someone else's collection");
+}
+
 // Where no copy can be made the file is not replaced, and the message says why.
 TEST_F(DbSaveTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
     const auto file = dir() / "odd.cds";
@@ -196,9 +218,9 @@ TEST_F(DbSaveTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
     store->CreateDataSet();
     // A folder under the copy's name and every free name after it taken.
     for (int n = 1; n <= 1000; ++n)
-        std::filesystem::create_directory(dir() / (n == 1 ? std::string("odd.cds.bak")
-                                                          : "odd.cds." + std::to_string(n) +
-                                                                ".bak"));
+        std::filesystem::create_directory(dir() / (n == 1
+                                                       ? std::string("odd.cds.bak")
+                                                       : "odd.cds." + std::to_string(n) + ".bak"));
     try {
         store->SaveToFile(file.string());
         FAIL() << "replaced";
