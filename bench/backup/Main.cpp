@@ -132,10 +132,14 @@ int main(int argc, char** argv) try {
         keeper.Seen(target.string(), records);
         now += 11 * 60;  // a routine backup is due
     };
+    std::vector<double> before, after;  // the keeper's share of each save with a backup
     const auto saveWithBackup = [&] {
-        const auto kept = keeper.BeforeSave(target.string(), store->RecordCount(), false);
+        backups::Keeper::Kept kept;
+        before.push_back(Seconds(
+            [&] { kept = keeper.BeforeSave(target.string(), store->RecordCount(), false); }));
         store->SaveToFile(target.string());
-        keeper.AfterSave(target.string(), kept, store->RecordCount());
+        after.push_back(
+            Seconds([&] { keeper.AfterSave(target.string(), kept, store->RecordCount()); }));
     };
     std::vector<double> raw, save, unchanged, copy, saveChanged, changed;
     for (int r = 0; r < reps; ++r) {
@@ -152,6 +156,9 @@ int main(int argc, char** argv) try {
         copy.push_back(Seconds([&] { files::CloneFile(master.string(), copied.string(), false); }));
         fs::remove(copied);
     }
+    const std::vector<double> beforeSame = before, afterSame = after;
+    before.clear();
+    after.clear();
     // One record fewer: the sizes differ, the link is kept without a comparison. (A save after a
     // delete takes longer than one straight after the load, so it has its own save alone.)
     store->First();
@@ -183,8 +190,12 @@ int main(int argc, char** argv) try {
     row("raw write of the bytes, fsync", raw, nullptr);
     row("save (SaveToFile) straight after the load", save, nullptr);
     row("the same with a backup: nothing changed (compared, dropped)", unchanged, &save);
+    row("  of which the check and link before the save", beforeSame, nullptr);
+    row("  of which the comparison and pruning after it", afterSame, nullptr);
     row("save after deleting one record", saveChanged, nullptr);
     row("the same with a backup (hard link kept)", changed, &saveChanged);
+    row("  of which the check and link before the save", before, nullptr);
+    row("  of which the pruning after it", after, nullptr);
     row("backup by copy (where the file is rewritten in place)", copy, nullptr);
     std::cout << table.str();
     if (!out.empty()) std::ofstream(out, std::ios::app) << table.str();

@@ -32,7 +32,7 @@ bool Keeper::IsSeen(const std::string& file) const {
 Keeper::Kept Keeper::BeforeSave(const std::string& file, int64_t recordsAfter, bool emptying) {
     Kept kept;
     const bool seen = IsSeen(file);
-    const auto now = files::IdentityOf(file, 0, 0);
+    const auto now = files::MetadataOf(file);
     if (!now) return kept;  // nothing there to keep
     if (seen) kept.outsideChange = !identity_ || !files::StillTheSame(*identity_, file);
     const bool shrinking = seen && records_ > 0 && recordsAfter * 2 < records_;

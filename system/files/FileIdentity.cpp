@@ -83,8 +83,7 @@ std::optional<uint64_t> HashOfFile(const std::string& path) {
     return Mix(h, total);
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path, int64_t nowNs,
-                                       int64_t granularityNs) {
+std::optional<FileIdentity> MetadataOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     FileIdentity id;
@@ -92,7 +91,13 @@ std::optional<FileIdentity> IdentityOf(const std::string& path, int64_t nowNs,
     id.inode = st.st_ino;
     id.size = uint64_t(st.st_size);
     id.modifiedNs = ToNs(st.st_mtim);
-    if (nowNs - id.modifiedNs < granularityNs) id.contentHash = HashOfFile(path);
+    return id;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path, int64_t nowNs,
+                                       int64_t granularityNs) {
+    auto id = MetadataOf(path);
+    if (id && nowNs - id->modifiedNs < granularityNs) id->contentHash = HashOfFile(path);
     return id;
 }
 
@@ -101,7 +106,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
 }
 
 bool StillTheSame(const FileIdentity& seen, const std::string& path) {
-    const auto now = IdentityOf(path, 0, 0);  // metadata only; the hash is compared below
+    const auto now = MetadataOf(path);
     if (!now || !now->SameMetadata(seen)) return false;
     if (!seen.contentHash) return true;
     return HashOfFile(path) == seen.contentHash;

@@ -35,6 +35,8 @@ int64_t TimestampGranularityNs(const std::string& path);
 // `granularityNs` of `nowNs`; nullopt too when the file cannot be read for it.
 std::optional<FileIdentity> IdentityOf(const std::string& path, int64_t nowNs,
                                        int64_t granularityNs);
+// The device, inode, size and time alone, without a hash.
+std::optional<FileIdentity> MetadataOf(const std::string& path);
 // The same, at the current time and with the file system's own granularity.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
