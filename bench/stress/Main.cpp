@@ -246,8 +246,9 @@ int main(int argc, char** argv) try {
         sound = sound && t.corrupt == 0 && t.stray == 0;
     }
     if (options.kinds.count("close-memory") && options.kinds.count("store"))
-        sound = stress::CloseUnderMemoryLimit(options.dir, options.dir / "old.cds",
-                                              options.trials, random) && sound;
+        sound = stress::CloseUnderMemoryLimit(options.dir, options.dir / "old.cds", options.trials,
+                                              random) &&
+                sound;
     if (ownDir) fs::remove_all(options.dir);
     return sound ? 0 : 1;
 } catch (const std::exception& e) {

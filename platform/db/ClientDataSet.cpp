@@ -116,7 +116,7 @@ midas::FieldKind ToEngine(FieldKind kind) {
 
 // Identifies a file however it is named (links, relative names); the name itself when missing.
 bool IsRegularNotEmpty(const std::string& name) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
@@ -416,9 +416,9 @@ void ClientDataSet::KeepUnreadableFile(const std::string& fileName) {
     try {
         files::CopyToFreeName(fileName, fileName);
     } catch (const std::system_error& e) {
-        throw DbError(ErrorCode::CannotCreateFile, "Cannot keep a copy of " + fileName +
-                                                       " before replacing it: " +
-                                                       std::strerror(e.code().value()));
+        throw DbError(ErrorCode::CannotCreateFile,
+                      "Cannot keep a copy of " + fileName +
+                          " before replacing it: " + std::strerror(e.code().value()));
     }
 }
 
