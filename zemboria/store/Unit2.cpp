@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+
 #include "../Unit1.h"
 #include "db/DbError.h"
 
