@@ -101,7 +101,10 @@ QString ProgramFiles::settingsFile() const {
 }
 
 ProgramFiles ProgramFiles::Running() {
-    return For(QCoreApplication::applicationFilePath());
+    ProgramFiles files = For(QCoreApplication::applicationFilePath());
+    files.backupFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/zemboria/backups/");
+    return files;
 }
 
 ProgramFiles ProgramFiles::For(const QString& programFile) {

@@ -36,6 +36,9 @@ struct ProgramFiles {
     bool inUserFolders = false;
     QString userSettingsFolder;  // with its trailing "/"
     QString userDataFolder;      // with its trailing "/"
+    // Where the dated backups of collection files go ($XDG_DATA_HOME/zemboria/backups/ for the
+    // running program); empty: none are kept.
+    QString backupFolder;
 
     QString folder() const { return FolderPart(programFile); }
     QString settingsFile() const;

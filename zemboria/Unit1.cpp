@@ -238,7 +238,7 @@ void TForm1::VyprazdniDB() {
         return;
     dmZB_->cdsZB.EmptyDataSet();
     TlacitkaPrever();
-    SaveCollection(DataPath + DataFile);
+    SaveCollection(DataPath + DataFile, true);
 }
 
 // --- file commands ---
@@ -306,13 +306,27 @@ void TForm1::Ulozako1Click() {
 }
 
 void TForm1::LoadCollection(const QString& fileName) {
-    progress_->Run(dmZB_->cdsZB, false, forms::NameOf(fileName),
-                   [&] { dmZB_->cdsZB.LoadFromFile(zemboria::NameToBytes(fileName)); });
+    dmZB_->BeforeLoad(fileName);
+    try {
+        progress_->Run(dmZB_->cdsZB, false, forms::NameOf(fileName),
+                       [&] { dmZB_->cdsZB.LoadFromFile(zemboria::NameToBytes(fileName)); });
+    } catch (...) {
+        dmZB_->AfterLoad(fileName);
+        throw;
+    }
+    dmZB_->AfterLoad(fileName);
 }
 
-void TForm1::SaveCollection(const QString& fileName) {
+void TForm1::SaveCollection(const QString& fileName, bool emptying) {
+    std::optional<QString> otherVersion;
     progress_->Run(dmZB_->cdsZB, true, forms::NameOf(fileName),
-                   [&] { dmZB_->SaveCollection(fileName); });
+                   [&] { otherVersion = dmZB_->SaveCollection(fileName, emptying); });
+    if (otherVersion)
+        dialogs_.Message(QStringLiteral("Databázi %1 mezitím změnil jiný program nebo jiné okno "
+                                        "editoru. Uložila se tato verze; ta druhá je uschována "
+                                        "v záloze:\n%2")
+                             .arg(fileName, *otherVersion),
+                         QStringLiteral("Upozornenie"), forms::Buttons::Ok);
 }
 
 void TForm1::Koniec1Click() {

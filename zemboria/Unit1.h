@@ -114,7 +114,7 @@ class TForm1 : public QMainWindow {
     void SetDataFile(const QString& fullName);
     // Load and save of the collection with progress shown for long files.
     void LoadCollection(const QString& fileName);
-    void SaveCollection(const QString& fileName);
+    void SaveCollection(const QString& fileName, bool emptying = false);
     void SetUpSearch();
     bool SelectNextInView(const QString& what, controls::FindFlags flags);
     void ConnectPrintHandlers();

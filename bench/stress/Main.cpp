@@ -5,7 +5,9 @@
 // it, and what survives that save is "stray". Prints one line per kind; exit status 1 when any
 // trial broke a file or left a stray one.
 //
-// usage: zb_stress [--trials N] [--kinds store,settings,registry,journal,inplace] [--entries N] [--dir DIR]
+// usage: zb_stress [--trials N] [--kinds store,settings,registry,journal,inplace,close-memory]
+//                  [--entries N] [--dir DIR]   (close-memory starts the editor on the store's
+//                  collection)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "CloseUnderMemoryLimit.h"
 #include "InPlaceTrial.h"
 #include "JournalTrial.h"
 #include "data/Entries.h"
@@ -136,7 +139,8 @@ Tally Run(const Kind& kind, int trials, std::mt19937_64& random) {
 
 struct Options {
     int trials = 1000;
-    std::set<std::string> kinds{"store", "settings", "registry", "journal", "inplace"};
+    std::set<std::string> kinds{"store",   "settings", "registry",
+                                "journal", "inplace",  "close-memory"};
     size_t entries = 20000;  // about 20 MB of the bench data
     fs::path dir;
 };
@@ -252,6 +256,10 @@ int main(int argc, char** argv) try {
     }
     if (options.kinds.count("journal"))
         sound = stress::RunJournalTrial(options.dir / "journal", options.trials, random) && sound;
+    if (options.kinds.count("close-memory") && options.kinds.count("store"))
+        sound = stress::CloseUnderMemoryLimit(options.dir, options.dir / "old.cds", options.trials,
+                                              random) &&
+                sound;
     if (ownDir) fs::remove_all(options.dir);
     return sound ? 0 : 1;
 } catch (const std::exception& e) {

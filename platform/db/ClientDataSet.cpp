@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "DataLink.h"
 #include "FileLoad.h"
 #include "files/AtomicWriter.h"
+#include "files/FileClone.h"
 #include "midas/StringSink.h"
 
 namespace db {
@@ -113,6 +115,11 @@ midas::FieldKind ToEngine(FieldKind kind) {
 }
 
 // Identifies a file however it is named (links, relative names); the name itself when missing.
+bool IsRegularNotEmpty(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 std::string SameFileKey(const std::string& name) {
     std::error_code ec;
     const auto canonical = std::filesystem::weakly_canonical(name, ec);
@@ -356,6 +363,19 @@ void ClientDataSet::CreateDataSet() {
 // --- files ---
 
 void ClientDataSet::LoadFromFile(const std::string& fileName) {
+    try {
+        LoadFileWhole(fileName);
+        if (!unreadableFile_.empty() && SameFileKey(fileName) == unreadableFile_)
+            unreadableFile_.clear();  // taken now: a save over it replaces what it read
+    } catch (...) {
+        // Whatever stopped the load (content, memory, permission, a failing read), the file was
+        // not taken: the first save over it keeps it first.
+        if (IsRegularNotEmpty(fileName)) unreadableFile_ = SameFileKey(fileName);
+        throw;
+    }
+}
+
+void ClientDataSet::LoadFileWhole(const std::string& fileName) {
     // The file is read before closing: what is open now is the snapshot only when the file cannot
     // be read or is empty, and keeping it costs nothing, while copying it would.
     // The collection held now takes the file's in its place, only once the file is accepted.
@@ -386,24 +406,19 @@ void ClientDataSet::LoadFromFile(const std::string& fileName) {
     } else {
         closedCollection_ = std::move(file.base);
     }
-    try {
-        Open();
-    } catch (const DbError& e) {
-        const bool unreadable =
-            e.code() == ErrorCode::BadPacket || e.code() == ErrorCode::FieldNotFound;
-        if (unreadable) unreadableFile_ = SameFileKey(fileName);
-        throw;
-    }
+    Open();
 }
 
 void ClientDataSet::KeepUnreadableFile(const std::string& fileName) {
     if (unreadableFile_.empty() || SameFileKey(fileName) != unreadableFile_) return;
-    std::error_code ec;
-    if (std::filesystem::file_size(fileName, ec) > 0 && !ec) {
-        std::filesystem::copy_file(fileName, fileName + ".bak",
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-            throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + fileName + ".bak");
+    if (!IsRegularNotEmpty(fileName)) return;
+    // A copy under a free name: a planted link is not followed, the user's own ".bak" stays.
+    try {
+        files::CopyToFreeName(fileName, fileName);
+    } catch (const std::system_error& e) {
+        throw DbError(ErrorCode::CannotCreateFile,
+                      "Cannot keep a copy of " + fileName +
+                          " before replacing it: " + std::strerror(e.code().value()));
     }
 }
 

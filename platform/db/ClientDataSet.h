@@ -88,9 +88,11 @@ class ClientDataSet {
     // Closes, reads the whole file and opens with it; the file is read in pieces straight into
     // the engine's memory for its records (see FileLoad.h). "Cannot open file %s" (store stays
     // closed with its snapshot); a zero-length file reopens the snapshot; other content replaces
-    // the snapshot, also when it cannot be read. A file whose content could not be read is
-    // remembered: the first save over it copies it to
-    // "<name>.bak" before replacing it, so that nothing unreadable is silently lost.
+    // the snapshot, also when it cannot be read. An existing file that is not empty and that the
+    // load did not take, for whatever reason (content, memory, permission, a failing read), is
+    // remembered: the first save over it copies it to "<name>.bak" (or, that name taken,
+    // "<name>.2.bak" and on) before replacing it, so that nothing is silently lost; where no
+    // copy can be made, that save refuses ("Cannot keep a copy of %s before replacing it: ...").
     void LoadFromFile(const std::string& fileName);
     // Resolves a pending change and writes the whole collection as one packet: the XML form when
     // the name ends in ".xml" (any case), else the binary form. A closed store writes nothing.
@@ -195,6 +197,7 @@ class ClientDataSet {
     void SetState(DataSetState state);
     void NotifyAfterScroll();
     void KeepUnreadableFile(const std::string& fileName);
+    void LoadFileWhole(const std::string& fileName);
     template <class F>
     void ForEachLink(F&& f);
     void UpdateLinks();

@@ -282,5 +282,68 @@ for round in $(seq 1 15); do
 done
 same "$(find . -maxdepth 1 -name '.race.cds*' | wc -l)" 0 "files left beside the raced file"
 
+# backups and restore: each writing command keeps the version it replaces (at most one every ten
+# minutes, always before empty); restore puts one back, keeping the current file first.
+expect 0 new kept.cds
+expect 0 backups kept.cds
+same "$out" "" "backups of a file that has none"
+expect 0 add kept.cds one
+expect 0 add kept.cds two
+expect 0 backups kept.cds
+same "$(echo "$out" | grep -c .)" 1 "backups after two adds within ten minutes"
+expect 0 empty kept.cds
+expect 0 backups kept.cds
+same "$(echo "$out" | grep -c .)" 2 "backups after empty"
+newest=$(echo "$out" | head -n 1)
+contains "$newest" "$XDG_DATA_HOME/zemboria/backups/kept.cds-" "the backup folder"
+expect 0 keys "$newest"
+same "$out" $'one\ntwo' "the backup before empty is a collection of its own"
+expect 0 restore kept.cds "$newest"
+expect 0 keys kept.cds
+same "$out" $'one\ntwo' "keys after restore"
+expect 0 backups kept.cds
+same "$(echo "$out" | grep -c .)" 3 "restore keeps the current file first"
+expect 0 keys "$(echo "$out" | head -n 1)"
+same "$out" "" "the emptied version, kept by restore"
+before=$(md5sum <kept.cds)
+printf 'not a collection' >junk.cds
+expect 1 restore kept.cds junk.cds
+same "$(md5sum <kept.cds)" "$before" "restore of a file that is no collection"
+expect 1 restore kept.cds kept.cds
+contains "$err" "is the collection itself" "restore of the file onto itself"
+
+# An editor holds its file: every writing command refuses it and changes nothing; reading
+# commands go on. The real editor, offscreen, with the file as its current database file.
+if [ -x "${ZB_BIN_DIR:-}/zemboria" ]; then
+    mkdir -p app
+    cp "$ZB_BIN_DIR/zemboria" "$ZB_BIN_DIR/MIDAS.DLL" app/
+    expect 0 new held.cds
+    expect 0 add held.cds alfa
+    printf '[Data]\nPath=%s/\nFile=held.cds\n' "$WORK" >app/zemboria.INI
+    QT_QPA_PLATFORM=offscreen app/zemboria >"$WORK/editor.log" 2>&1 &
+    editor=$!
+    trap 'kill $editor 2>/dev/null; rm -rf "$WORK"' EXIT
+    # Until the editor holds it, deleting a key it lacks fails for that reason alone.
+    for _ in $(seq 200); do
+        "$CDSTOOL" delete held.cds nosuchkey 2>&1 | grep -q "open in the editor" && break
+        sleep 0.1
+    done
+    held=$(md5sum <held.cds)
+    for command in "add held.cds beta" "set held.cds alfa --key gama" "delete held.cds alfa" \
+        "empty held.cds" "convert keys.cds held.cds" "restore held.cds $newest"; do
+        # shellcheck disable=SC2086
+        expect 1 $command
+        same "$err" "cdstool: held.cds is open in the editor; close it there first. Nothing was changed." \
+            "cdstool $command on a file the editor holds"
+    done
+    same "$(md5sum <held.cds)" "$held" "the held file after the refused commands"
+    expect 0 keys held.cds
+    same "$out" "alfa" "keys of a held file"
+    expect 0 info held.cds
+    kill "$editor"
+    wait "$editor" 2>/dev/null
+    expect 0 add held.cds beta
+fi
+
 [ "$failures" = 0 ] && echo "cdstool: all cases passed"
 exit $((failures > 0))

@@ -76,9 +76,13 @@ TEST_F(DbLoadTest, AReadErrorAnywhereFailsTheLoadAndKeepsTheSnapshot) {
         store->Open();  // closed with the snapshot of what it held
         EXPECT_EQ(Keys(*store), Strings{"kept"});
 
-        // Not remembered as unreadable: a save over it makes no .bak.
+        // The file was not taken, so the first save over it keeps it first, as for bad content.
+        const std::string old = dbtest::ReadFile(file);
         store->SetReadFailure(nullptr);
         store->SaveToFile(file);
+        EXPECT_EQ(dbtest::ReadFile(file + ".bak"), old);
+        std::filesystem::remove(file + ".bak");
+        store->SaveToFile(file);  // only the first
         EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
         store->LoadFromFile(file);
         EXPECT_EQ(Keys(*store), Strings{"kept"});

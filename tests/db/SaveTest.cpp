@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestSupport.h"
 #include "db/ClientDataSet.h"
@@ -167,6 +168,68 @@ TEST_F(DbSaveTest, TheFirstSaveOverAnUnreadableFileKeepsItAsBak) {
     dbtest::WriteFile(dir() / "odd.cds.bak", "kept");
     store->SaveToFile(file.string());  // the file is ours now: no further copy
     EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.bak"), "kept");
+}
+
+// The copy never replaces a file of the user's and never writes through a planted link.
+TEST_F(DbSaveTest, TheBakCopyTakesAFreeNameAndFollowsNoLink) {
+    const auto file = dir() / "odd.cds";
+    const auto elsewhere = dir() / "elsewhere.txt";
+    dbtest::WriteFile(elsewhere, "not to be touched");
+    dbtest::WriteFile(dir() / "odd.cds.bak", "the user's own older copy");
+    std::filesystem::create_symlink(elsewhere, dir() / "odd.cds.2.bak");
+    dbtest::WriteFile(file, "damaged bytes");
+    auto store = OpenStore();
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->CreateDataSet();
+    store->SaveToFile(file.string());
+    EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.bak"), "the user's own older copy");
+    EXPECT_EQ(dbtest::ReadFile(elsewhere), "not to be touched");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir() / "odd.cds.2.bak"));
+    EXPECT_EQ(dbtest::ReadFile(dir() / "odd.cds.3.bak"), "damaged bytes");
+}
+
+// A file the user may not read was not taken by the load, and cannot be copied: the save over it
+// refuses and says why.
+TEST_F(DbSaveTest, AFileWithoutReadPermissionIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "an administrator may read any file";
+    const auto file = dir() / "private.cds";
+    dbtest::WriteFile(file, "someone else's collection");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+    auto store = OpenStore({"a"});
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->Open();
+    try {
+        store->SaveToFile(file.string());
+        FAIL() << "replaced";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot keep a copy of " + file.string() +
+                                             " before replacing it: Permission denied");
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    EXPECT_EQ(dbtest::ReadFile(file), "someone else's collection");
+}
+
+// Where no copy can be made the file is not replaced, and the message says why.
+TEST_F(DbSaveTest, AnUnreadableFileThatCannotBeKeptIsNotReplaced) {
+    const auto file = dir() / "odd.cds";
+    dbtest::WriteFile(file, "damaged bytes");
+    auto store = OpenStore();
+    EXPECT_THROW(store->LoadFromFile(file.string()), db::DbError);
+    store->CreateDataSet();
+    // A folder under the copy's name and every free name after it taken.
+    for (int n = 1; n <= 1000; ++n)
+        std::filesystem::create_directory(dir() / (n == 1
+                                                       ? std::string("odd.cds.bak")
+                                                       : "odd.cds." + std::to_string(n) + ".bak"));
+    try {
+        store->SaveToFile(file.string());
+        FAIL() << "replaced";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.code(), db::ErrorCode::CannotCreateFile);
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot keep a copy of " + file.string() + " before replacing it: File exists");
+    }
+    EXPECT_EQ(dbtest::ReadFile(file), "damaged bytes");
 }
 
 }  // namespace

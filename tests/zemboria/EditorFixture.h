@@ -35,7 +35,12 @@ class EditorTest : public ::testing::Test {
     QString folder() const { return dir_.path() + u'/'; }
     QString settingsFile() const { return folder() + QStringLiteral("zemboria.INI"); }
     QString helpFile() const { return folder() + QStringLiteral("zembor_hlp.RTF"); }
-    zemboria::ProgramFiles files() const { return {folder() + QStringLiteral("zemboria")}; }
+    zemboria::ProgramFiles files() const {
+        zemboria::ProgramFiles files{folder() + QStringLiteral("zemboria")};
+        files.backupFolder = backupFolder();
+        return files;
+    }
+    QString backupFolder() const { return folder() + QStringLiteral("backups/"); }
 
     // Creates the windows and the data module as the program does, and shows the main window.
     void Start();

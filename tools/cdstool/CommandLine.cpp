@@ -49,6 +49,10 @@ const char* const kUsage =
     "                                   every entry whose description (or key) matches: the\n"
     "                                   key, a tab and the line with the hit in [[ ]]\n"
     "    $ cdstool search slovnik.cds cesky --ignore-accents\n"
+    "  backups FILE                     the backups of FILE, newest first\n"
+    "    $ cdstool backups slovnik.cds\n"
+    "  restore FILE BACKUP              put BACKUP back as FILE (FILE is kept first)\n"
+    "    $ cdstool restore slovnik.cds \"$(cdstool backups slovnik.cds | head -n 1)\"\n"
     "Keys and texts are UTF-8. Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
 namespace {
@@ -59,13 +63,14 @@ struct Shape {
 };
 
 const std::map<std::string, Shape> kCommands = {
-    {"new", {Command::New, 1}},       {"info", {Command::Info, 1}},
-    {"keys", {Command::Keys, 1}},     {"find", {Command::Find, 2}},
-    {"add", {Command::Add, 2}},       {"set", {Command::Set, 2}},
-    {"delete", {Command::Delete, 2}}, {"empty", {Command::Empty, 1}},
-    {"get", {Command::Get, 2}},       {"convert", {Command::Convert, 2}},
-    {"report", {Command::Report, 3}}, {"import", {Command::Import, 2}},
-    {"export", {Command::Export, 2}}, {"search", {Command::Search, 2}},
+    {"new", {Command::New, 1}},         {"info", {Command::Info, 1}},
+    {"keys", {Command::Keys, 1}},       {"find", {Command::Find, 2}},
+    {"add", {Command::Add, 2}},         {"set", {Command::Set, 2}},
+    {"delete", {Command::Delete, 2}},   {"empty", {Command::Empty, 1}},
+    {"get", {Command::Get, 2}},         {"convert", {Command::Convert, 2}},
+    {"report", {Command::Report, 3}},   {"import", {Command::Import, 2}},
+    {"export", {Command::Export, 2}},   {"search", {Command::Search, 2}},
+    {"backups", {Command::Backups, 1}}, {"restore", {Command::Restore, 2}},
 };
 
 }  // namespace

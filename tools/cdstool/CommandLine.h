@@ -29,7 +29,9 @@ enum class Command {
     Report,
     Import,
     Export,
-    Search
+    Search,
+    Backups,
+    Restore
 };
 enum class ReportKind { Keys, Entries, Pictures };
 enum class GetWhat { Rtf, Picture, Text };
@@ -37,7 +39,7 @@ enum class GetWhat { Rtf, Picture, Text };
 struct Request {
     Command command = Command::Help;
     std::string file;                        // FILE, or IN for convert
-    std::string target;                      // KEY, TEXT, or OUT for convert (UTF-8 as typed)
+    std::string target;                      // KEY, TEXT, OUT for convert, BACKUP for restore
     std::optional<std::string> newKey;       // set --key
     std::optional<std::string> rtfFile;      // add/set --rtf
     std::optional<std::string> pictureFile;  // add/set --picture

@@ -6,14 +6,20 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
+#include "Keeping.h"
+#include "backups/BackupStore.h"
 #include "db/ClientDataSet.h"
 #include "db/Cp1250.h"
 #include "db/PictureValue.h"
+#include "files/AtomicWriter.h"
 #ifdef ZB_HAVE_RICHTEXT
 #include "richtext/PlainText.h"
 #endif
@@ -119,6 +125,18 @@ std::unique_ptr<ClientDataSet> Load(db::EngineLoader& engine, const std::string&
     return store;
 }
 
+// A writing command's file and the backups it keeps before its save.
+struct Writing {
+    explicit Writing(const std::string& file) : keeper(&backups) { RefuseIfOpenInEditor(file); }
+    std::unique_ptr<ClientDataSet> Load(db::EngineLoader& engine, const std::string& file) {
+        auto store = cdstool::Load(engine, file);
+        keeper.Seen(file, store->RecordCount());
+        return store;
+    }
+    backups::BackupStore backups{BackupRoot()};
+    backups::Keeper keeper;
+};
+
 // Makes the record whose key is exactly `key` current.
 void FindExact(ClientDataSet& store, const std::string& key) {
     const std::string stored = KeyToStored(store, key);
@@ -212,19 +230,21 @@ int Find(db::EngineLoader& engine, const Request& request, std::ostream& out, st
     return 0;
 }
 
-int Add(db::EngineLoader& engine, const Request& request) {
-    auto store = Load(engine, request.file);
+int Add(db::EngineLoader& engine, const Request& request, std::ostream& err) {
+    Writing writing(request.file);
+    auto store = writing.Load(engine, request.file);
     const std::string key = KeyToStored(*store, request.target);
     store->Append();
     store->FieldByName(kKey).SetAsString(key);
     SetDescriptionAndPicture(*store, request);
     store->Post();
-    store->SaveToFile(request.file);
+    SaveKeeping(*store, request.file, writing.keeper, false, err);
     return 0;
 }
 
-int Set(db::EngineLoader& engine, const Request& request) {
-    auto store = Load(engine, request.file);
+int Set(db::EngineLoader& engine, const Request& request, std::ostream& err) {
+    Writing writing(request.file);
+    auto store = writing.Load(engine, request.file);
     const std::optional<std::string> newKey =
         request.newKey ? std::optional(KeyToStored(*store, *request.newKey)) : std::nullopt;
     FindExact(*store, request.target);
@@ -232,22 +252,24 @@ int Set(db::EngineLoader& engine, const Request& request) {
     if (newKey) store->FieldByName(kKey).SetAsString(*newKey);
     SetDescriptionAndPicture(*store, request);
     store->Post();
-    store->SaveToFile(request.file);
+    SaveKeeping(*store, request.file, writing.keeper, false, err);
     return 0;
 }
 
-int Delete(db::EngineLoader& engine, const Request& request) {
-    auto store = Load(engine, request.file);
+int Delete(db::EngineLoader& engine, const Request& request, std::ostream& err) {
+    Writing writing(request.file);
+    auto store = writing.Load(engine, request.file);
     FindExact(*store, request.target);
     store->Delete();
-    store->SaveToFile(request.file);
+    SaveKeeping(*store, request.file, writing.keeper, false, err);
     return 0;
 }
 
-int Empty(db::EngineLoader& engine, const Request& request) {
-    auto store = Load(engine, request.file);
+int Empty(db::EngineLoader& engine, const Request& request, std::ostream& err) {
+    Writing writing(request.file);
+    auto store = writing.Load(engine, request.file);
     store->EmptyDataSet();
-    store->SaveToFile(request.file);
+    SaveKeeping(*store, request.file, writing.keeper, true, err);
     return 0;
 }
 
@@ -288,9 +310,49 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 #endif
 
-int Convert(db::EngineLoader& engine, const Request& request) {
+int Convert(db::EngineLoader& engine, const Request& request, std::ostream& err) {
+    Writing writing(request.target);
     auto store = Load(engine, request.file);
-    store->SaveToFile(request.target);
+    SaveKeeping(*store, request.target, writing.keeper, false, err);
+    return 0;
+}
+
+int ListBackups(const Request& request, std::ostream& out) {
+    const backups::BackupStore store(BackupRoot());
+    for (const auto& backup : store.List(request.file)) out << backup.path << "\n";
+    return 0;
+}
+
+// Puts the bytes of BACKUP back as FILE, after keeping what FILE holds now.
+int Restore(db::EngineLoader& engine, const Request& request) {
+    const std::string& file = request.file;
+    const std::string& backup = request.target;
+    RefuseIfOpenInEditor(file);
+    std::error_code ec;
+    if (std::filesystem::equivalent(file, backup, ec) && !ec)
+        throw Failure(backup + " is the collection itself; it is left as it is");
+    // Only a backup that reads as a collection goes back: the store's message otherwise.
+    Load(engine, backup);
+    std::ifstream in(backup, std::ios::binary);
+    if (!in) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + backup);
+    backups::BackupStore store(BackupRoot());
+    try {
+        store.Keep(file, true);
+    } catch (const std::system_error& e) {
+        throw Failure("cannot keep a backup of " + file +
+                      " before replacing it: " + e.code().message() + "; it is left as it is");
+    }
+    try {
+        files::AtomicWriter writer(file);
+        std::vector<char> piece(1 << 20);
+        while (in.read(piece.data(), std::streamsize(piece.size())) || in.gcount() > 0)
+            if (!writer.Write(piece.data(), size_t(in.gcount()))) break;
+        if (in.bad()) throw Failure("cannot read " + backup + "; " + file + " is left as it is");
+        writer.Commit();
+    } catch (const files::WriteError& e) {
+        throw Failure("cannot write " + file + ": " + std::strerror(e.error()));
+    }
+    store.Prune(file);
     return 0;
 }
 
@@ -311,17 +373,21 @@ int Run(const Request& request, db::EngineLoader& engine, std::ostream& out, std
             case Command::Find:
                 return Find(engine, request, out, err);
             case Command::Add:
-                return Add(engine, request);
+                return Add(engine, request, err);
             case Command::Set:
-                return Set(engine, request);
+                return Set(engine, request, err);
             case Command::Delete:
-                return Delete(engine, request);
+                return Delete(engine, request, err);
             case Command::Empty:
-                return Empty(engine, request);
+                return Empty(engine, request, err);
             case Command::Get:
                 return Get(engine, request, out);
             case Command::Convert:
-                return Convert(engine, request);
+                return Convert(engine, request, err);
+            case Command::Backups:
+                return ListBackups(request, out);
+            case Command::Restore:
+                return Restore(engine, request);
             case Command::Report:
 #ifdef ZB_HAVE_REPORTS
                 if (SameFile(request.file, request.output))

@@ -12,6 +12,7 @@
 #include "Description.h"
 #include "FolderSource.h"
 #include "GuiApplication.h"
+#include "Keeping.h"
 #include "Gzip.h"
 #include "Picture.h"
 #include "StarDict.h"
@@ -161,8 +162,12 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, 
             << "; give --format (tsv, csv, stardict or folder)\n";
         return 2;
     }
+    RefuseIfOpenInEditor(request.file);
     const auto application = StartGuiApplication();
     auto store = OpenCollection(engine, request.file);
+    backups::BackupStore backups{BackupRoot()};
+    backups::Keeper keeper(&backups);
+    keeper.Seen(request.file, store->RecordCount());
     const uint32_t width = store->FieldByName(kKey).Size();
     const fs::path folder = *format == "folder" ? source : source.parent_path();
 
@@ -244,7 +249,7 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, 
         err << "cdstool: " << request.target << ": " << e.what() << "; nothing imported\n";
         return 1;
     }
-    if (added + replaced > 0) store->SaveToFile(request.file);
+    if (added + replaced > 0) SaveKeeping(*store, request.file, keeper, false, err);
     out << "added " << added << ", replaced " << replaced << ", skipped " << skipped << "\n";
     return added + replaced > 0 && skipped == 0 ? 0 : 1;
 }

@@ -21,7 +21,9 @@ TdmZB::TdmZB(db::EngineLoader& engine, TForm1& form1)
       cdsZB(*cdsZBOwner),
       dsZB(&cdsZB),
       form1_(form1),
-      journal_(cdsZB, StateFolder()) {
+      journal_(cdsZB, StateFolder()),
+      backups_(form1.files().backupFolder.toStdString()),
+      keeper_(form1.files().backupFolder.isEmpty() ? nullptr : &backups_) {
     journal_.onWriteFailure = [this](const std::string& error) { JournalFailed(error); };
     cdsZB.SetAfterScroll([this](db::ClientDataSet&) { PoRolovani(); });
     cdsZB.Open();
@@ -34,6 +36,7 @@ TdmZB::~TdmZB() {
 
 void TdmZB::InitDB() {
     const QString fileName = form1_.DataPath + form1_.DataFile;
+    BeforeLoad(fileName);
     bool loaded = false;
     try {
         cdsZB.LoadFromFile(zemboria::NameToBytes(fileName));
@@ -41,6 +44,7 @@ void TdmZB::InitDB() {
     } catch (const std::exception&) {
         // Whatever stopped the load (the store's own errors, memory for a huge file) ends alike.
     }
+    AfterLoad(fileName);
     if (!loaded) {
         form1_.dialogs().Message(QStringLiteral("Vytváram databázu"), QStringLiteral("Upozornenie"),
                                  forms::Buttons::Ok);
@@ -103,7 +107,43 @@ void TdmZB::UpravVizaz() {
     ui.DBRichEdit1->setGeometry(text.x(), grid.y() + image, text.width(), grid.height() - image);
 }
 
-void TdmZB::SaveCollection(const QString& fileName) {
-    cdsZB.SaveToFile(zemboria::NameToBytes(fileName));
-    if (const auto error = journal_.Saved(zemboria::NameToBytes(fileName))) JournalFailed(*error);
+void TdmZB::BeforeLoad(const QString& fileName) {
+    lock_.Release();
+    keeper_.Forget();
+    if (files::LockedElsewhere(zemboria::NameToBytes(fileName)))
+        form1_.dialogs().Message(
+            QStringLiteral("Databáze %1 je otevřená i v jiném okně editoru. Obě verze se "
+                           "zachovají: co jedno okno uloží, to druhé před svým uložením "
+                           "uschová jako zálohu.")
+                .arg(fileName),
+            QStringLiteral("Upozornenie"), forms::Buttons::Ok);
+}
+
+void TdmZB::AfterLoad(const QString& fileName) {
+    const std::string name = zemboria::NameToBytes(fileName);
+    lock_ = files::FileLock::Hold(name);
+    keeper_.Seen(name, cdsZB.Active() ? cdsZB.RecordCount() : -1);
+}
+
+std::optional<QString> TdmZB::SaveCollection(const QString& fileName, bool emptying) {
+    const std::string name = zemboria::NameToBytes(fileName);
+    if (!cdsZB.Active()) {
+        cdsZB.SaveToFile(name);  // writes nothing
+        if (const auto error = journal_.Saved(name)) JournalFailed(*error);
+        return std::nullopt;
+    }
+    const backups::Keeper::Kept kept = keeper_.BeforeSave(name, cdsZB.RecordCount(), emptying);
+    try {
+        cdsZB.SaveToFile(name);
+    } catch (...) {
+        keeper_.SaveFailed(kept);
+        throw;
+    }
+    // The lock stays on the file it was taken on; a save that renamed a new one into place
+    // takes it again there, and Save as moves it to the new name.
+    lock_ = files::FileLock::Hold(name);
+    keeper_.AfterSave(name, kept, cdsZB.RecordCount());
+    if (const auto error = journal_.Saved(name)) JournalFailed(*error);
+    if (kept.outsideChange && kept.backup) return QString::fromStdString(*kept.backup);
+    return std::nullopt;
 }

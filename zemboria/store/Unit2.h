@@ -4,9 +4,13 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
+#include "backups/BackupStore.h"
+#include "backups/Keeper.h"
 #include "db/ClientDataSet.h"
 #include "db/DataLink.h"
+#include "files/FileLock.h"
 #include "store/EditorJournal.h"
 
 class TForm1;
@@ -29,10 +33,21 @@ class TdmZB {
     // The main window's picture-pane layout for the current record.
     void UpravVizaz();
 
-    // Saves the collection in the binary form. The store keeps a file whose content it could not
-    // read as "<name>.bak" before the first save over it.
+    // Before a load of `fileName`: lets go of the file held and, when another editor holds this
+    // one, tells the user that both versions will be kept.
+    void BeforeLoad(const QString& fileName);
+    // After a load of `fileName`, whether or not it took the file: holds it and notes it as the
+    // version on disk that the next save may replace.
+    void AfterLoad(const QString& fileName);
+
+    // Saves the collection in the binary form; `emptying` for Vyprázdni. The store keeps a file
+    // whose content it did not take as "<name>.bak" before the first save over it. The file on
+    // disk is first kept as a dated backup (Keeper); when another writer had changed it, the
+    // result names the backup that now holds that version.
     // After a successful save the journal starts again from the saved file.
-    void SaveCollection(const QString& fileName);
+    std::optional<QString> SaveCollection(const QString& fileName, bool emptying = false);
+
+    backups::BackupStore& backupStore() { return backups_; }
 
     // After `fileName` was loaded (or a failed load left an empty collection under its name):
     // replays a journal left by a run that did not end normally and says so, then journals every
@@ -52,4 +67,7 @@ class TdmZB {
 
     TForm1& form1_;
     EditorJournal journal_;
+    backups::BackupStore backups_;
+    backups::Keeper keeper_;
+    files::FileLock lock_;  // on the current file, from its load or save to the switch or the end
 };
