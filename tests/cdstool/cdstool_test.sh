@@ -329,8 +329,10 @@ if [ -x "${ZB_BIN_DIR:-}/zemboria" ]; then
         sleep 0.1
     done
     held=$(md5sum <held.cds)
+    printf 'gama\tpopis\n' >"$WORK/held-import.tsv"
     for command in "add held.cds beta" "set held.cds alfa --key gama" "delete held.cds alfa" \
-        "empty held.cds" "convert keys.cds held.cds" "restore held.cds $newest"; do
+        "empty held.cds" "convert keys.cds held.cds" "restore held.cds $newest" \
+        "import held.cds $WORK/held-import.tsv"; do
         # shellcheck disable=SC2086
         expect 1 $command
         same "$err" "cdstool: held.cds is open in the editor; close it there first. Nothing was changed." \
