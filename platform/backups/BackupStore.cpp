@@ -167,7 +167,9 @@ std::optional<std::string> BackupStore::Keep(const std::string& file, bool force
     const std::string stamp = parts.stem + "-" + TimeText(now);
     const bool mayLink = files::ReplacedByRename(file);
     for (int n = 1; n < 1000; ++n) {
-        const std::string name = stamp + (n == 1 ? "" : "-" + std::to_string(n)) + parts.ext;
+        std::string name = stamp;
+        if (n > 1) name.append(1, '-').append(std::to_string(n));
+        name += parts.ext;
         const std::string path = (fs::path(folder) / name).string();
         try {
             files::CloneFile(file, path, mayLink);

@@ -72,7 +72,7 @@ std::u16string FormatNumber(int n, NumberStyle style) {
             if (n >= 1 && n <= 26 * 30) return Letters(n, style == NumberStyle::UpperLetter);
             break;
         case NumberStyle::DecimalZero:
-            if (n >= 0 && n < 10) return u"0" + Decimal(n);
+            if (n >= 0 && n < 10) return std::u16string(1, u'0').append(Decimal(n));
             break;
         case NumberStyle::Decimal:
             break;

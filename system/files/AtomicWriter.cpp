@@ -162,7 +162,7 @@ AtomicWriter::AtomicWriter(std::string target, WriteOptions options)
         if (S_ISREG(st.st_mode) && ::access(target_.c_str(), W_OK) != 0) CannotOpen(errno);
     }
     folder_ = std::filesystem::path(target_).parent_path().string();
-    if (folder_.empty()) folder_ = ".";
+    if (folder_.empty()) folder_.assign(1, '.');  // GCC 12 -O3 warns (-Wrestrict) on = "."
     const bool folderWritable = ::access(folder_.c_str(), W_OK | X_OK) == 0;
     const int folderError = errno;
 

@@ -123,7 +123,7 @@ TEST_F(CollectionTest, LargeMixOfInsertsAndDeletesStaysSorted) {
     uint32_t seed = 7;
     for (int i = 0; i < 3000; ++i) {
         seed = seed * 1103515245 + 12345;
-        const std::string key = "k" + std::to_string(seed % 100000);
+        const std::string key = std::string(1, 'k').append(std::to_string(seed % 100000));
         if (AddResult(key) == midas::kOk) expected.push_back(key);
         if (i % 5 == 4) {
             const uint64_t at = seed % records.Count();

@@ -77,7 +77,7 @@ TEST(ListNumbers, OldStyleNumberingContinuesOnlyFromTheParagraphBefore) {
     numbered.startAt = 3;
     numbered.style = NumberStyle::UpperLetter;
     numbered.before = u"(";
-    numbered.after = u")";
+    numbered.after.assign(1, u')');
     EXPECT_EQ(lists.Next(numbered, false), u"(C)\t");
     EXPECT_EQ(lists.Next(numbered, true), u"(D)\t");
     EXPECT_EQ(lists.Next(numbered, false), u"(C)\t");

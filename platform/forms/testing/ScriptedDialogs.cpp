@@ -47,24 +47,31 @@ ScriptedDialogs::~ScriptedDialogs() {
         ADD_FAILURE() << "a prepared answer for a " << NameOf(left.kind) << " was never asked for";
 }
 
+// Built in place: moving a whole Prepared made GCC 12 at -O3 warn of an uninitialised variant.
+void ScriptedDialogs::Queue(Kind kind, Answer answer) {
+    Prepared& prepared = answers_.emplace_back();
+    prepared.kind = kind;
+    prepared.answer = std::move(answer);
+}
+
 void ScriptedDialogs::AnswerMessage(int result) {
-    answers_.push_back({Kind::Message, result});
+    Queue(Kind::Message, Answer(result));
 }
 void ScriptedDialogs::AnswerOpenFile(std::optional<QString> name) {
-    answers_.push_back({Kind::OpenFile, std::move(name)});
+    Queue(Kind::OpenFile, Answer(std::move(name)));
 }
 void ScriptedDialogs::AnswerSaveFile(std::optional<QString> name) {
-    answers_.push_back({Kind::SaveFile, std::move(name)});
+    Queue(Kind::SaveFile, Answer(std::move(name)));
 }
 void ScriptedDialogs::AnswerFont(std::optional<FontChoice> choice) {
-    answers_.push_back({Kind::Font, std::move(choice)});
+    Queue(Kind::Font, Answer(std::move(choice)));
 }
 void ScriptedDialogs::AnswerPrinterSetup(bool confirmed) {
-    answers_.push_back({Kind::PrinterSetup, confirmed});
+    Queue(Kind::PrinterSetup, Answer(confirmed));
 }
 
 void ScriptedDialogs::AnswerPrint(bool confirmed) {
-    answers_.push_back({Kind::Print, confirmed});
+    Queue(Kind::Print, Answer(confirmed));
 }
 
 std::vector<MessageRequest> ScriptedDialogs::messages() const {

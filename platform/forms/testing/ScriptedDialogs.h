@@ -55,9 +55,11 @@ class ScriptedDialogs : public Dialogs {
   private:
     using Answer = std::variant<int, std::optional<QString>, std::optional<FontChoice>, bool>;
     struct Prepared {
-        Kind kind;
+        Kind kind = Kind::Message;
         Answer answer;
     };
+
+    void Queue(Kind kind, Answer answer);
 
     std::optional<Answer> Take(const Question& asked);
 
