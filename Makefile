@@ -5,6 +5,7 @@
 # make fuzz-long runs each fuzz target for 10 000 000 executions or 30 minutes (see docs/reliability.md)
 # make bench builds and runs the benchmarks (Release)
 # make stress kills saves at random moments, 1000 times per kind of file (see docs/reliability.md)
+# make check-style checks the format (clang-format) and the naming rule (clang-tidy, .clang-tidy)
 # make install installs the programs under PREFIX (default /usr/local)
 # make package builds the Debian package; make package-check also unpacks and tries it and runs
 #            lintian, which must report no error and no warning
@@ -21,7 +22,7 @@ FUZZ_JOBS   ?= $(JOBS)
 PREFIX      ?= /usr/local
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps build run test test-asan fuzz fuzz-build fuzz-long bench stress install package package-check clean
+.PHONY: all deps build run test check-style test-asan fuzz fuzz-build fuzz-long bench stress install package package-check clean
 
 all: build
 
@@ -44,6 +45,9 @@ run: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	$(MAKE) --no-print-directory fuzz
+
+check-style: build
+	scripts/check-style $(BUILD)
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZB_SANITIZE=ON

@@ -59,33 +59,33 @@ void TDetail::BuildMenus() {
 }
 
 void TDetail::ConnectHandlers() {
-    const auto Connect = [this](auto* sender, auto signal, auto handler) {
+    const auto guarded = [this](auto* sender, auto signal, auto handler) {
         forms::ConnectGuarded(sender, signal, this, dialogs_, std::move(handler));
     };
-    Connect(ui.BitBtn1, &QPushButton::clicked, [this] { done(forms::mrOk); });
-    Connect(ui.BitBtn2, &QPushButton::clicked, [this] { done(forms::mrCancel); });
-    Connect(ui.AddObr, &QPushButton::clicked, [this] { Prilep(); });
-    Connect(ui.DelObr, &QPushButton::clicked, [this] { VymazObr(); });
+    guarded(ui.BitBtn1, &QPushButton::clicked, [this] { done(forms::mrOk); });
+    guarded(ui.BitBtn2, &QPushButton::clicked, [this] { done(forms::mrCancel); });
+    guarded(ui.AddObr, &QPushButton::clicked, [this] { Prilep(); });
+    guarded(ui.DelObr, &QPushButton::clicked, [this] { VymazObr(); });
 
-    Connect(ui.Vystrihni2, &QAction::triggered, [this] { ObrVystrihni(); });
-    Connect(ui.Skopruj2, &QAction::triggered, [this] { ObrKopiruj(); });
-    Connect(ui.Vlo2, &QAction::triggered, [this] { Prilep(); });
-    Connect(ui.Sma2, &QAction::triggered, [this] { VymazObr(); });
+    guarded(ui.Vystrihni2, &QAction::triggered, [this] { ObrVystrihni(); });
+    guarded(ui.Skopruj2, &QAction::triggered, [this] { ObrKopiruj(); });
+    guarded(ui.Vlo2, &QAction::triggered, [this] { Prilep(); });
+    guarded(ui.Sma2, &QAction::triggered, [this] { VymazObr(); });
 
-    Connect(ui.Zpt1, &QAction::triggered, [this] { REUndo(); });
-    Connect(ui.Vystrihni1, &QAction::triggered, [this] { REPopCut(); });
-    Connect(ui.Skopruj1, &QAction::triggered, [this] { REPopCopy(); });
-    Connect(ui.Vlo1, &QAction::triggered, [this] { REPopPaste(); });
-    Connect(ui.Sma1, &QAction::triggered, [this] { REZmaz(); });
-    Connect(ui.Oznavechno1, &QAction::triggered, [this] { REOznVsetko(); });
-    Connect(ui.Zruoznaenie1, &QAction::triggered, [this] { REDeselectAll(); });
-    Connect(ui.Font1, &QAction::triggered, [this] { REFont(); });
+    guarded(ui.Zpt1, &QAction::triggered, [this] { REUndo(); });
+    guarded(ui.Vystrihni1, &QAction::triggered, [this] { REPopCut(); });
+    guarded(ui.Skopruj1, &QAction::triggered, [this] { REPopCopy(); });
+    guarded(ui.Vlo1, &QAction::triggered, [this] { REPopPaste(); });
+    guarded(ui.Sma1, &QAction::triggered, [this] { REZmaz(); });
+    guarded(ui.Oznavechno1, &QAction::triggered, [this] { REOznVsetko(); });
+    guarded(ui.Zruoznaenie1, &QAction::triggered, [this] { REDeselectAll(); });
+    guarded(ui.Font1, &QAction::triggered, [this] { REFont(); });
 
-    Connect(ui.DBImage1, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
+    guarded(ui.DBImage1, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
         ObrPopNastav();
         ObrPop->popup(ui.DBImage1->mapToGlobal(at));
     });
-    Connect(ui.DBRichEdit1, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
+    guarded(ui.DBRichEdit1, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
         REPopNastav();
         REPop->popup(ui.DBRichEdit1->mapToGlobal(at));
     });

@@ -203,8 +203,8 @@ void Registry::CreateKey(std::string_view keyPath) const {
 void Registry::WriteDefaultValue(std::string_view keyPath, std::string_view text) const {
     std::string data(text);
     data += '\0';
-    StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(ValueType::String),
-               data, failure_);
+    StoreValue(CreateKeyFolder(root_, keyPath), static_cast<std::uint32_t>(ValueType::String), data,
+               failure_);
 }
 
 void Registry::WriteDefaultValueRaw(std::string_view keyPath, ValueType type,
