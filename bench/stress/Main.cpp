@@ -137,6 +137,14 @@ Tally Run(const Kind& kind, int trials, std::mt19937_64& random) {
     return tally;
 }
 
+// An address-space limit cannot be tried under AddressSanitizer: its shadow memory needs far more
+// address space than any such limit leaves, so every child would fail at once.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimits = false;
+#else
+constexpr bool kAddressSpaceLimits = true;
+#endif
+
 struct Options {
     int trials = 1000;
     std::set<std::string> kinds{"store",   "settings", "registry",
@@ -256,7 +264,9 @@ int main(int argc, char** argv) try {
     }
     if (options.kinds.count("journal"))
         sound = stress::RunJournalTrial(options.dir / "journal", options.trials, random) && sound;
-    if (options.kinds.count("close-memory") && options.kinds.count("store"))
+    if (options.kinds.count("close-memory") && !kAddressSpaceLimits)
+        std::printf("close, memory limit: not tried under AddressSanitizer\n");
+    if (options.kinds.count("close-memory") && options.kinds.count("store") && kAddressSpaceLimits)
         sound = stress::CloseUnderMemoryLimit(options.dir, options.dir / "old.cds", options.trials,
                                               random) &&
                 sound;

@@ -44,7 +44,21 @@ void* operator new(size_t size) {
 void* operator new[](size_t size) {
     return AllocateOrThrow(size);
 }
+// The engine's XML parser asks for its memory without exceptions: it must be counted too, and
+// come from the same heap that the delete below returns it to.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
 void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
 void operator delete[](void* p) noexcept {

@@ -7,8 +7,13 @@
 # usage: e2e_a11y.sh BIN_DIR CLOSE_WINDOW_TOOL
 set -euo pipefail
 if [ -z "${ZB_A11Y_SESSION:-}" ]; then
-    # A D-Bus session of our own, so the journey never talks to the user's accessibility bus.
-    ZB_A11Y_SESSION=1 exec dbus-run-session -- "$0" "$@"
+    # A D-Bus session of our own, so the journey never talks to the user's accessibility bus, and
+    # a runtime folder of its own for the bus's socket: a journey beside it must not remove it.
+    runtime=$(mktemp -d)
+    status=0
+    ZB_A11Y_SESSION=1 XDG_RUNTIME_DIR=$runtime dbus-run-session -- "$0" "$@" || status=$?
+    rm -rf "$runtime"
+    exit "$status"
 fi
 bin=$(cd "$1" && pwd)
 close_window=$2
