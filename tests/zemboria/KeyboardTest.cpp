@@ -107,6 +107,26 @@ TEST_F(KeyboardTest, StyleKeysToggleTheSelectionOrTheNewTextAndAreStored) {
     }
 }
 
+TEST_F(KeyboardTest, CtrlTabLeavesTheDescriptionWhereTabIsACharacter) {
+    AddRecord("tab", false);
+    InDetail([&] { form().ZmenZaznam(); },
+             [&](TDetail& d) {
+                 d.activateWindow();
+                 ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+                 d.ui.DBRichEdit1->setFocus();
+                 Press(Qt::Key_Tab);
+                 EXPECT_EQ(d.ui.DBRichEdit1->toPlainText(), QStringLiteral("\t"));
+                 Press(Qt::Key_Tab, Qt::ControlModifier);
+                 EXPECT_EQ(QApplication::focusWidget(), d.ui.DBEdit1)
+                     << "the next in the tab order";
+                 d.ui.DBRichEdit1->setFocus();
+                 Press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+                 EXPECT_EQ(QApplication::focusWidget(), d.ui.BitBtn2);
+                 EXPECT_EQ(d.ui.DBRichEdit1->toPlainText(), QStringLiteral("\t"));
+                 Press(Qt::Key_Escape);
+             });
+}
+
 TEST_F(KeyboardTest, StyleKeysDoNothingInTheReadOnlyView) {
     AddRecord("ctení", false, Rtf("text"));
     form().activateWindow();
