@@ -14,6 +14,7 @@
 #include "Anchors.h"
 #include "Contact.h"
 #include "FileProgress.h"
+#include "SharpPictures.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -99,6 +100,7 @@ void TForm1::SetUpControls() {
     zemboria::InstallAccessibleInterfaces();
     zemboria::NameRecordViews(ui.DBGrid1, ui.DBImage1, ui.DBRichEdit1);
     zemboria::NameBanner(ui.Image1);
+    zemboria::KeepBannerProportions(ui.Image1);
 }
 
 void TForm1::PlaceSearchLabel() {
