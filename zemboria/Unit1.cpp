@@ -12,6 +12,7 @@
 #include "AboutForm.h"
 #include "Accessibility.h"
 #include "Anchors.h"
+#include "BannerLink.h"
 #include "Contact.h"
 #include "FileProgress.h"
 #include "SharpPictures.h"
@@ -101,6 +102,8 @@ void TForm1::SetUpControls() {
     zemboria::NameRecordViews(ui.DBGrid1, ui.DBImage1, ui.DBRichEdit1);
     zemboria::NameBanner(ui.Image1);
     zemboria::KeepBannerProportions(ui.Image1);
+    zemboria::MakeBannerKeyboardLink(ui.Image1, ui.DBRichEdit1,
+                                     [this] { forms::Guard(dialogs_, [this] { Majluj(); }); });
 }
 
 void TForm1::PlaceSearchLabel() {

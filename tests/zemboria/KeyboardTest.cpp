@@ -1,6 +1,7 @@
 // The keys beyond the menus' own: Ctrl+B, Ctrl+I and Ctrl+U in the editor dialog's description,
 // F3 for the find-next again, and Enter in the find dialog after a hit.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -40,6 +41,14 @@ std::string Rtf(const QString& text) {
     return "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs16 " +
            text.toStdString() + "\\par }";
 }
+
+class LinkCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls << url; }
+};
 
 }  // namespace
 
@@ -205,3 +214,24 @@ TEST_F(KeyboardTest, F3RepeatsTheFindNextOrOpensTheFindDialog) {
     EXPECT_EQ(dialogs.messages().back().text,
               QStringLiteral("Žádný další výskyt hledaného výrazu !"));
 }
+
+// The banner's link is the tab order's last stop, after the description; Enter and Space open it.
+TEST_F(KeyboardTest, BannerIsALinkTheKeyboardReaches) {
+    AddRecord("a", false, Rtf("text"));
+    form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
+    LinkCatcher catcher;
+    QDesktopServices::setUrlHandler("mailto", &catcher, "open");
+    view().setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().ui.Image1);
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_A);  // any other key does nothing
+    QDesktopServices::unsetUrlHandler("mailto");
+    EXPECT_EQ(catcher.urls.size(), 2);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form().ui.DBGrid1) << "and round to the key list";
+}
+
+#include "KeyboardTest.moc"
