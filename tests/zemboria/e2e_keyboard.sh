@@ -42,6 +42,12 @@ choose_file() {
     fail "the file dialog \"$1\" did not take $2"
 }
 
+# The mail link goes to the system's opener: ours writes down what it was asked to open.
+mkdir -p "$work/opener"
+printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/mail.log" >"$work/opener/xdg-open"
+chmod +x "$work/opener/xdg-open"
+export PATH=$work/opener:$PATH
+
 start_editor
 main=$(wait_window "Zemboria datab editor")
 sleep 0.5
@@ -60,7 +66,17 @@ xdotool key --delay 50 Tab Tab Tab Tab Tab Tab ctrl+b
 xdotool type --delay 20 "tucne"
 xdotool key ctrl+b
 xdotool type --delay 20 " psi"
-xdotool key --delay 80 ctrl+Tab Return
+# The description's menu by the menu key, and its Font command by its access key; the font
+# dialog's Cancel is one Shift+Tab back from its first field. (Esc there hides only the font
+# part of the dialog and leaves it open.)
+xdotool key Menu
+sleep 0.3
+xdotool key f
+font=$(wait_window Font)
+sleep 0.5
+keys_to "$font" xdotool key --delay 100 shift+Tab space
+wait_gone Font
+keys_in Detail key --delay 80 ctrl+Tab Return
 wait_gone Detail
 
 # Change: the focus is back on "Přidej"; Tab to "Změň", Space; the key gets a suffix.
@@ -103,7 +119,10 @@ wait_gone Find
 keys_to "$main" xdotool key F3
 keys_in "Upozornění" key Return
 wait_gone "Upozornění"
-# The last record (Hora) is current: Tab from the description to the key list, Ctrl+Delete.
+# The last record (Hora) is current: from the description Tab to the banner, Enter there opens
+# the mail link (caught by a handler of our own), Tab on to the key list, Ctrl+Delete.
+keys_to "$main" xdotool key --delay 80 Tab Return
+wait_until "Enter on the banner opened no mail link" grep -q '^mailto:' "$work/mail.log"
 keys_to "$main" xdotool key --delay 80 Tab ctrl+Delete
 keys_in Confirm key Return
 wait_gone Confirm
