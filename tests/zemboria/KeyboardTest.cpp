@@ -234,4 +234,13 @@ TEST_F(KeyboardTest, BannerIsALinkTheKeyboardReaches) {
     EXPECT_EQ(QApplication::focusWidget(), form().ui.DBGrid1) << "and round to the key list";
 }
 
+// The help text names the keyboard's routes, in the shipped help file read as RTF.
+TEST_F(KeyboardTest, HelpTextDescribesTheKeyboardRoutes) {
+    const QString help = form4().ui.RichEdit1->toPlainText();
+    for (const char* words :
+         {"Ovládání bez myši", "Ctrl+Tab", "F3", "Ctrl+B", "mezerník", "QT_SCALE_FACTOR=2"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(words))) << words;
+    EXPECT_FALSE(help.contains(QStringLiteral("\\pard"))) << "read as RTF, not as plain text";
+}
+
 #include "KeyboardTest.moc"
