@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every window of the editor opens wholly on the screen: at twice the size (QT_SCALE_FACTOR=2 on
 # a 1280 x 1024 screen, "scale2") or on a 1024 x 768 screen ("small"). Each window is opened from
-# the keyboard and its geometry checked against the screen's. With OUT_DIR, the windows'
-# screenshots are kept there as well.
+# the keyboard and its geometry checked against the screen's. With OUT_DIR, the screenshots of the
+# main window, the editor dialog, the help window and the preview are kept there as well.
 # usage: e2e_screens.sh BIN_DIR CLOSE_WINDOW_TOOL scale2|small [OUT_DIR]
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -37,7 +37,10 @@ on_screen() {
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "$screen_w" ] &&
         [ $((Y + HEIGHT)) -le "$screen_h" ] ||
         fail "\"$title\" is ${WIDTH}x${HEIGHT} at $X,$Y: not wholly on the ${screen_w}x${screen_h} screen"
-    [ -n "$out" ] && import -window "$window" "$out/zemboria-$name$suffix.png"
+    case $name in
+        main | detail | help | preview)
+            [ -n "$out" ] && import -window "$window" "$out/zemboria-$name$suffix.png" ;;
+    esac
     return 0
 }
 
