@@ -65,6 +65,7 @@ TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
     Q_INIT_RESOURCE(zemboria);
     SubstituteDialogFont();
     ui.setupUi(this);
+    setWindowIcon(zemboria::SharpIcon(QStringLiteral(":/zemboria/zemboria.png")));
     resize(kDesignClientSize.width(),
            kDesignClientSize.height() + ui.MainMenu1->sizeHint().height());
     PlaceSearchLabel();
