@@ -108,7 +108,13 @@ void FitToScreen(QWidget& window) {
     request.frame = window.frameGeometry();
     request.titleBar = TitleBarOf(window, margins);
     request.keepPosition = qobject_cast<QMainWindow*>(&window) != nullptr;
-    const QSize decorations = request.frame.size() - window.size();
+    QSize decorations = request.frame.size() - window.size();
+    // Not framed yet (on X11 the window manager frames a window once it is shown): the title bar
+    // it will get stands above the client area, at the window's position.
+    if (decorations.isNull() && !(window.windowFlags() & Qt::FramelessWindowHint)) {
+        decorations = QSize(0, request.titleBar);
+        request.frame.setHeight(request.frame.height() + request.titleBar);
+    }
     request.minimum =
         window.minimumSize().expandedTo(kSmallestWindow).boundedTo(window.maximumSize()) +
         decorations;
