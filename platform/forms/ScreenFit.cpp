@@ -103,6 +103,8 @@ QSize FitSize(QSize wanted, const QWidget& near) {
 }
 
 void FitToScreen(QWidget& window) {
+    // The window system gives these their place and size.
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
     const QMargins margins = FrameOf(window);
     FitRequest request;
     request.frame = window.frameGeometry();

@@ -36,7 +36,8 @@ QList<QRect> AvailableScreens();
 // the screen that `near` is on.
 QSize FitSize(QSize wanted, const QWidget& near);
 
-// Fits the top-level `window` as it is now (FitFrame). A QMainWindow keeps its position.
+// Fits the top-level `window` as it is now (FitFrame). A QMainWindow keeps its position; a
+// maximised or full-screen window is left to the window system.
 void FitToScreen(QWidget& window);
 
 // While it lives, every top-level window and dialog of the application is fitted each time the
