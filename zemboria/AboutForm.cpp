@@ -4,12 +4,14 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "SharpPictures.h"
 #include "forms/ModalResult.h"
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Q_INIT_RESOURCE(zemboria);
     ui.setupUi(this);
     ui.ProgramIcon->setAccessibleName(QStringLiteral("Ikona programu"));
+    zemboria::ShowSharpIcon(ui.ProgramIcon, QStringLiteral(":/zemboria/zemboria.png"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientSize);

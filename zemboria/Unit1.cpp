@@ -12,9 +12,11 @@
 #include "AboutForm.h"
 #include "Accessibility.h"
 #include "Anchors.h"
+#include "BannerLink.h"
 #include "Contact.h"
 #include "FileProgress.h"
 #include "ReportDocument.h"
+#include "SharpPictures.h"
 #include "Unit3.h"
 #include "Unit4.h"
 #include "Unit5.h"
@@ -64,6 +66,7 @@ TForm1::TForm1(zemboria::ProgramFiles files, forms::Dialogs& dialogs)
     Q_INIT_RESOURCE(zemboria);
     SubstituteDialogFont();
     ui.setupUi(this);
+    setWindowIcon(zemboria::SharpIcon(QStringLiteral(":/zemboria/zemboria.png")));
     resize(kDesignClientSize.width(),
            kDesignClientSize.height() + ui.MainMenu1->sizeHint().height());
     PlaceSearchLabel();
@@ -100,6 +103,9 @@ void TForm1::SetUpControls() {
     zemboria::InstallAccessibleInterfaces();
     zemboria::NameRecordViews(ui.DBGrid1, ui.DBImage1, ui.DBRichEdit1);
     zemboria::NameBanner(ui.Image1);
+    zemboria::KeepBannerProportions(ui.Image1);
+    zemboria::MakeBannerKeyboardLink(ui.Image1, ui.DBRichEdit1,
+                                     [this] { forms::Guard(dialogs_, [this] { Majluj(); }); });
 }
 
 void TForm1::PlaceSearchLabel() {

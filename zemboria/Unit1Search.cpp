@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "DescriptionScan.h"
+#include "FindAgain.h"
 #include "SearchProgress.h"
 #include "Unit1.h"
 #include "db/Cp1250.h"
@@ -25,6 +26,7 @@ void TForm1::SetUpSearch() {
                           [this] { NajdiKluc(); });
     forms::ConnectGuarded(ui.Hledej1, &QAction::triggered, this, dialogs_,
                           [this] { Hledej1Click(); });
+    zemboria::InstallFindAgain(*this);
 }
 
 void TForm1::NajdiKluc() {
@@ -47,7 +49,7 @@ bool TForm1::SelectNextInView(const QString& what, controls::FindFlags flags) {
         view.selectionLength() != 0 ? view.selectionStart() + view.selectionLength() : 0;
     const int pos = view.find(what, start, view.textLength() - start, flags);
     if (pos == -1) return false;
-    activateWindow();
+    // The focus within the main window: an open find dialog stays the window that takes the keys.
     view.setFocus();
     view.setSelection(pos, int(what.size()));
     return true;

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include "Accessibility.h"
+#include "FormatShortcuts.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
@@ -38,6 +39,7 @@ TDetail::TDetail(TdmZB& dmZB, forms::Dialogs& dialogs, QWidget* parent)
     zemboria::NameByLabel(ui.Label1, ui.DBEdit1);
     zemboria::NameByLabel(ui.Label2, ui.DBImage1);
     zemboria::NameByLabel(ui.Label3, ui.DBRichEdit1);
+    zemboria::InstallFormatShortcuts(*ui.DBRichEdit1);
 
     BuildMenus();
     ConnectHandlers();

@@ -7,10 +7,14 @@
 #include "db/EngineLoader.h"
 #include "forms/Application.h"
 #include "forms/QtDialogs.h"
+#include "forms/ScreenFit.h"
 
 int main(int argc, char* argv[]) {
     forms::QtDialogs dialogs;
     forms::Application app(argc, argv, dialogs);
+    // At twice the size, or on a small screen, the windows' design places would leave them
+    // partly off it.
+    forms::KeepOnScreen keepOnScreen;
     db::EngineLoader engine;
     std::unique_ptr<Program> program;
     try {

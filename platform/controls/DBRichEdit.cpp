@@ -215,6 +215,14 @@ bool DBRichEdit::event(QEvent* event) {
             if (key->key() == Qt::Key_Backtab) return focusNextPrevChild(false);
         }
     }
+    // Editable, Tab is a character: Ctrl+Tab and Ctrl+Shift+Tab leave, as they leave the key list.
+    if (event->type() == QEvent::KeyPress && !isReadOnly()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto held = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        if (tab && held == Qt::ControlModifier) return QWidget::focusNextPrevChild(!back);
+    }
     return QTextEdit::event(event);
 }
 

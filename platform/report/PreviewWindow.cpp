@@ -16,6 +16,7 @@
 
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
+#include "forms/ScreenFit.h"
 #include "report/PagePainter.h"
 #include "report/PdfOutput.h"
 #include "report/Walk.h"
@@ -86,7 +87,7 @@ PreviewWindow::PreviewWindow(Report& report, PagePlan plan, forms::Dialogs& dial
     setObjectName(QStringLiteral("PreviewWindow"));
     setWindowTitle(Name());
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(800, 900);
+    resize(forms::FitSize(QSize(800, 900), parent ? *parent : *this));
 
     auto* bar = new QHBoxLayout;
     auto button = [&](const QString& text, const QString& tip, auto handler) {

@@ -165,6 +165,9 @@ TEST_F(EditorTest, CtrlTabLeavesTheKeyList) {
     QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(form().focusWidget(), ui.DBGrid1);
     QTest::keyClick(ui.DBGrid1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    // Back from the first stop: the last one, the banner's link, and before it the description.
+    EXPECT_EQ(form().focusWidget(), ui.Image1);
+    QTest::keyClick(ui.Image1, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(form().focusWidget(), ui.DBRichEdit1);
 }
 
