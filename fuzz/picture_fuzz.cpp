@@ -7,9 +7,9 @@
 #include <string>
 
 #include "QtFuzzSupport.h"
-#include "controls/BitmapCodec.h"
 #include "db/DbError.h"
 #include "db/PictureValue.h"
+#include "pictures/BitmapCodec.h"
 
 namespace {
 

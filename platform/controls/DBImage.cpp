@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
-#include "controls/BitmapCodec.h"
 #include "db/Field.h"
 #include "db/PictureValue.h"
+#include "pictures/BitmapCodec.h"
 
 namespace controls {
 namespace {

@@ -6,7 +6,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-#include "forms/StyleShortcuts.h"
+#include "style/StyleShortcuts.h"
 
 namespace controls {
 namespace {

@@ -3,10 +3,10 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-#include "forms/AppStyle.h"
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
 #include "forms/PlatformChoice.h"
+#include "style/AppStyle.h"
 
 namespace forms {
 

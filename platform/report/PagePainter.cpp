@@ -9,10 +9,10 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "controls/BitmapCodec.h"
 #include "db/ClientDataSet.h"
 #include "db/Cp1250.h"
 #include "db/PictureValue.h"
+#include "pictures/BitmapCodec.h"
 #include "report/RichTextLayout.h"
 
 namespace report {

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "StoreFixture.h"
-#include "controls/BitmapCodec.h"
 #include "controls/DBImage.h"
 #include "db/PictureValue.h"
+#include "pictures/BitmapCodec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "controls/KeyListDelegate.h"
-#include "forms/AppStyle.h"
+#include "style/AppStyle.h"
 
 namespace {
 

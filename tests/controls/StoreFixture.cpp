@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "controls/BitmapCodec.h"
 #include "db/Cp1250.h"
+#include "pictures/BitmapCodec.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "controls/BitmapCodec.h"
 #include "db/Cp1250.h"
 #include "db/PictureValue.h"
 #include "forms/ModalResult.h"
+#include "pictures/BitmapCodec.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #endif
 #ifdef ZB_HAVE_REPORTS
 #include "ReportCommand.h"
-#include "controls/BitmapCodec.h"
+#include "pictures/BitmapCodec.h"
 #endif
 
 namespace cdstool {

@@ -4,8 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "controls/BitmapCodec.h"
 #include "db/PictureValue.h"
+#include "pictures/BitmapCodec.h"
 
 namespace exchange {
 

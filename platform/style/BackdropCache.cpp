@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyleOption>
 
-#include "forms/StyleShortcuts.h"
+#include "style/StyleShortcuts.h"
 
 namespace forms {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QProxyStyle>
 
-#include "forms/BackdropCache.h"
-#include "forms/FrameOutline.h"
+#include "style/BackdropCache.h"
+#include "style/FrameOutline.h"
 
 namespace forms {
 

@@ -8,7 +8,7 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "forms/AppStyle.h"
+#include "style/AppStyle.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <memory>
 
-#include "forms/AppStyle.h"
+#include "style/AppStyle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "controls/BitmapCodec.h"
+#include "pictures/BitmapCodec.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "forms/StyleShortcuts.h"
+#include "style/StyleShortcuts.h"
 
 namespace forms {
 namespace {

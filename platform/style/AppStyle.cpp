@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
-#include "forms/StyleShortcuts.h"
+#include "style/StyleShortcuts.h"
 
 namespace forms {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "forms/AppStyle.h"
+#include "style/AppStyle.h"
 
 namespace {
 
