@@ -66,8 +66,9 @@ void InstallFormatShortcuts(QTextEdit& edit) {
         {Qt::CTRL | Qt::Key_I, CharStyle::Italic},
         {Qt::CTRL | Qt::Key_U, CharStyle::Underline},
     };
-    for (const auto& [key, style] : keys) {
-        auto* shortcut = new QShortcut(QKeySequence(key), &edit);
+    for (const auto& entry : keys) {
+        const CharStyle style = entry.second;  // clang 14 cannot capture a structured binding
+        auto* shortcut = new QShortcut(QKeySequence(entry.first), &edit);
         shortcut->setContext(Qt::WidgetShortcut);
         QObject::connect(shortcut, &QShortcut::activated, &edit,
                          [&edit, style] { ToggleCharStyle(edit, style); });
