@@ -1,0 +1,66 @@
+// How RTF's bytes split into control words and escapes: the one place for the rules that the
+// reader and the TextSieve must both follow. What a word does to the text is the words table's
+// (RtfWords.h, RoleOfControlWord).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace richtext::rtf {
+
+inline bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline int HexValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+struct WordToken {
+    std::string_view word;    // its letters
+    std::string_view digits;  // its parameter's digits, without the sign; empty for none
+    bool negative = false;
+
+    bool HasParam() const { return !digits.empty(); }
+    // The parameter, 0 for none; held to 2^40 either way, which no word takes in earnest.
+    long long Param() const {
+        long long value = 0;
+        for (const char c : digits) value = std::min<long long>(value * 10 + (c - '0'), 1LL << 40);
+        return negative ? -value : value;
+    }
+};
+
+// Reads the control word whose first letter is at `pos`, just after its backslash: the letters,
+// a '-' only where a digit follows, the digits and the one blank that ends the word.
+inline WordToken ScanControlWord(std::string_view in, std::size_t& pos) {
+    WordToken token;
+    const std::size_t start = pos;
+    while (pos < in.size() && IsLetter(in[pos])) ++pos;
+    token.word = in.substr(start, pos - start);
+    token.negative = pos + 1 < in.size() && in[pos] == '-' && IsDigit(in[pos + 1]);
+    if (token.negative) ++pos;
+    const std::size_t digits = pos;
+    while (pos < in.size() && IsDigit(in[pos])) ++pos;
+    token.digits = in.substr(digits, pos - digits);
+    if (pos < in.size() && in[pos] == ' ') ++pos;
+    return token;
+}
+
+// Reads the value of \'hh whose digits start at `pos`, just after the quote: one or two hex
+// digits; -1 when none follows, and the escape stands for nothing.
+inline int ScanHexEscape(std::string_view in, std::size_t& pos) {
+    int value = -1;
+    if (pos < in.size() && IsHexDigit(in[pos])) {
+        value = HexValue(in[pos++]);
+        if (pos < in.size() && IsHexDigit(in[pos])) value = value * 16 + HexValue(in[pos++]);
+    }
+    return value;
+}
+
+}  // namespace richtext::rtf
