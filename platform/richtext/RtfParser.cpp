@@ -105,28 +105,27 @@ void Parser::ControlSequence() {
     const char c = in_[pos_];
     if (IsLetter(c)) return ControlWord();
     ++pos_;
-    if (c == '\'') return HexEscape();
+    const Symbol symbol = SymbolOf(c);
+    if (symbol == Symbol::Hex) return HexEscape();
     if (skipCount_ > 0) {
         --skipCount_;
         return;
     }
-    switch (c) {
-        case '\\':
-        case '{':
-        case '}':
+    switch (symbol) {
+        case Symbol::Literal:
             return TextByte(static_cast<unsigned char>(c), false);
-        case '*':
+        case Symbol::Star:
             starred_ = true;
             return;
-        case '~':
+        case Symbol::NoBreakSpace:
             return AppendChar(0x00A0);
-        case '_':
+        case Symbol::NoBreakHyphen:
             return AppendChar(0x2011);
-        case '\r':
-        case '\n':
+        case Symbol::Break:
             return EndParagraph();
-        default:
-            return;  // \- optional hyphen, \| and \: index marks
+        case Symbol::Hex:
+        case Symbol::Nothing:
+            return;
     }
 }
 

@@ -1,6 +1,6 @@
-// How RTF's bytes split into control words and escapes: the one place for the rules that the
-// reader and the TextSieve must both follow. What a word does to the text is the words table's
-// (RtfWords.h, RoleOfControlWord).
+// How RTF's bytes split into control words, control symbols and hex escapes: the one place for
+// the rules that the reader and the TextSieve must both follow. What a word does to the text is
+// the words table's (RtfWords.h, RoleOfControlWord).
 #pragma once
 
 #include <algorithm>
@@ -20,6 +20,39 @@ inline bool IsHexDigit(char c) {
 }
 inline int HexValue(char c) {
     return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// What a control symbol, a backslash and one character that is not a letter, stands for.
+enum class Symbol {
+    Hex,            // \'hh: a byte given by its value
+    Literal,        // \\, \{, \}: the character itself, a byte of text
+    Star,           // \*: the group is a destination to skip unless its word is known
+    NoBreakSpace,   // \~: U+00A0
+    NoBreakHyphen,  // \_: U+2011
+    Break,          // a backslash before CR or LF ends a paragraph
+    Nothing,        // \- optional hyphen, \| and \: index marks, and any other
+};
+
+inline Symbol SymbolOf(char c) {
+    switch (c) {
+        case '\'':
+            return Symbol::Hex;
+        case '\\':
+        case '{':
+        case '}':
+            return Symbol::Literal;
+        case '*':
+            return Symbol::Star;
+        case '~':
+            return Symbol::NoBreakSpace;
+        case '_':
+            return Symbol::NoBreakHyphen;
+        case '\r':
+        case '\n':
+            return Symbol::Break;
+        default:
+            return Symbol::Nothing;
+    }
 }
 
 struct WordToken {

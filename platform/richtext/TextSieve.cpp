@@ -264,22 +264,32 @@ bool TextSieve::Scan(std::string_view in) {
                     break;
                 }
                 ++pos;
-                if (s == '\'') {
-                    const int value = rtf::ScanHexEscape(in, pos);
-                    if (value >= 0x20) {
-                        if (putByte(static_cast<unsigned char>(value))) return true;
-                    } else if (value >= 0) {
-                        // tab, line end or other control character
-                        if (put(kWildcard)) return true;
+                switch (rtf::SymbolOf(s)) {
+                    case rtf::Symbol::Hex: {
+                        const int value = rtf::ScanHexEscape(in, pos);
+                        if (value >= 0x20) {
+                            if (putByte(static_cast<unsigned char>(value))) return true;
+                        } else if (value >= 0) {
+                            // tab, line end or other control character
+                            if (put(kWildcard)) return true;
+                        }
+                        break;
                     }
-                } else if (s == '\\' || s == '{' || s == '}') {
-                    if (putByte(static_cast<unsigned char>(s))) return true;
-                } else if (s == '*') {
-                    starred = true;
-                } else if (s == '~' || s == '_') {
-                    if (put(kWildcard)) return true;
-                } else if (s == '\r' || s == '\n') {
-                    if (put(kBreak)) return true;
+                    case rtf::Symbol::Literal:
+                        if (putByte(static_cast<unsigned char>(s))) return true;
+                        break;
+                    case rtf::Symbol::Star:
+                        starred = true;
+                        break;
+                    case rtf::Symbol::NoBreakSpace:
+                    case rtf::Symbol::NoBreakHyphen:
+                        if (put(kWildcard)) return true;
+                        break;
+                    case rtf::Symbol::Break:
+                        if (put(kBreak)) return true;
+                        break;
+                    case rtf::Symbol::Nothing:
+                        break;
                 }
                 break;
             }
