@@ -94,16 +94,17 @@ class Parser {
     void Run();
 
   private:
-    // groups, words, destinations and the text they make: RtfParser.cpp
+    // groups, words, destinations and the text they make: RtfParser.cpp. The steps of Run's loop
+    // are folded into it (RtfParser.cpp says why).
     // Text bytes up to the next brace, backslash or control byte, taken in one go.
-    void PlainBytes();
+    inline void PlainBytes();
     void OpenGroup();
     // True when the outermost group has closed.
     bool CloseGroup();
     void Finish();
-    void ControlSequence();
-    void HexEscape();
-    void ControlWord();
+    inline void ControlSequence();
+    inline void HexEscape();
+    inline void ControlWord();
     // A destination that only exists inside `parent`.
     bool Inside(Destination parent, Destination child);
     bool StartsDestination(Word word, bool starred);
@@ -117,6 +118,10 @@ class Parser {
     void Emit(char16_t ch, const CharState& chars);
     void EndParagraph();
     void Flush();
+    // A byte of text in `page`: the lead byte of a double-byte character waits for its trail.
+    void PageByte(const CodePage& page, unsigned char byte);
+    // A lead byte that no trail byte followed.
+    void FlushLead();
 
     // font and colour tables, formats: RtfTables.cpp
     void FontTableWord(Word word, long long param);
@@ -133,14 +138,15 @@ class Parser {
     int EffectiveFont(int font) const { return font != -1 ? font : defaultFont_; }
 
     // code pages: RtfCodePages.cpp
-    // A byte of text in `page`: the lead byte of a double-byte character waits for its trail.
-    void PageByte(const CodePage& page, unsigned char byte);
-    // A lead byte that no trail byte followed.
-    void FlushLead();
     // A font's \cpg, else its \fcharset, else the document's code page.
     const CodePage& PageOfFont(const FontEntry* font) const;
     void SetCodePage(int number);
-    const CodePage& CurrentPage();
+    // The page of the current font; asked for every byte of text, looked up when the font changed.
+    const CodePage& CurrentPage() {
+        if (pageFont_ != state_.chars.font) ChoosePage();
+        return *page_;
+    }
+    void ChoosePage();
 
     // lists, numbering and notes: RtfLists.cpp
     // Keeps what a table or numbering group described once the group has ended.
