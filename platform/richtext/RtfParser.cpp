@@ -443,30 +443,6 @@ void Parser::AppendText(std::u16string_view text) {
     for (const char16_t ch : text) AppendChar(ch);
 }
 
-void Parser::AppendChar(char16_t ch) {
-    FlushLead();
-    Put(ch);
-}
-
-void Parser::Put(char16_t ch) {
-    if (state_.destination != Destination::Text) {
-        const bool collecting = state_.destination == Destination::LevelText ||
-                                state_.destination == Destination::NumberBefore ||
-                                state_.destination == Destination::NumberAfter;
-        if (collecting && collected_.size() < 256) collected_.push_back(ch);
-        return;
-    }
-    if (state_.chars.hidden) return;
-    if (ch == u'\r' || ch == u'\n' || ch == 0x2029) ch = 0x2028;
-    if (ch == 0xFDD0 || ch == 0xFDD1) ch = 0xFFFD;
-    if (state_.numberText) {
-        numberText_.emplace_back(state_.chars, ch);
-        return;
-    }
-    if (!numbered_) NumberParagraph();
-    Emit(ch, state_.chars);
-}
-
 void Parser::Emit(char16_t ch, const CharState& chars) {
     if (paragraphEnded_) {
         sink_.StartParagraph();
@@ -495,27 +471,6 @@ void Parser::Flush() {
     if (run_.empty()) return;
     sink_.Text(run_, Resolve(runChars_));
     run_.clear();
-}
-
-void Parser::PageByte(const CodePage& page, unsigned char byte) {
-    if (pendingLead_ >= 0) {
-        const auto lead = static_cast<std::uint8_t>(pendingLead_);
-        pendingLead_ = -1;
-        if (const char16_t ch = leadPage_->ToUnicode(lead, byte)) return Put(ch);
-        Put(0xFFFD);
-    }
-    if (page.IsLeadByte(byte)) {
-        pendingLead_ = byte;
-        leadPage_ = &page;
-        return;
-    }
-    Put(page.ToUnicode(byte));
-}
-
-void Parser::FlushLead() {
-    if (pendingLead_ < 0) return;
-    pendingLead_ = -1;
-    Put(0xFFFD);
 }
 
 }  // namespace richtext::rtf

@@ -113,15 +113,15 @@ class Parser {
     void UnicodeChar(long long value);
     void TextByte(unsigned char byte, bool escaped);
     void AppendText(std::u16string_view text);
-    void AppendChar(char16_t ch);
-    void Put(char16_t ch);
+    inline void AppendChar(char16_t ch);
+    inline void Put(char16_t ch);
     void Emit(char16_t ch, const CharState& chars);
     void EndParagraph();
     void Flush();
     // A byte of text in `page`: the lead byte of a double-byte character waits for its trail.
-    void PageByte(const CodePage& page, unsigned char byte);
+    inline void PageByte(const CodePage& page, unsigned char byte);
     // A lead byte that no trail byte followed.
-    void FlushLead();
+    inline void FlushLead();
 
     // font and colour tables, formats: RtfTables.cpp
     void FontTableWord(Word word, long long param);
@@ -211,5 +211,51 @@ class Parser {
     std::u16string run_;
     CharState runChars_;
 };
+
+// The steps that every character of text takes, here so that they inline into their callers.
+inline void Parser::AppendChar(char16_t ch) {
+    FlushLead();
+    Put(ch);
+}
+
+inline void Parser::Put(char16_t ch) {
+    if (state_.destination != Destination::Text) {
+        const bool collecting = state_.destination == Destination::LevelText ||
+                                state_.destination == Destination::NumberBefore ||
+                                state_.destination == Destination::NumberAfter;
+        if (collecting && collected_.size() < 256) collected_.push_back(ch);
+        return;
+    }
+    if (state_.chars.hidden) return;
+    if (ch == u'\r' || ch == u'\n' || ch == 0x2029) ch = 0x2028;
+    if (ch == 0xFDD0 || ch == 0xFDD1) ch = 0xFFFD;
+    if (state_.numberText) {
+        numberText_.emplace_back(state_.chars, ch);
+        return;
+    }
+    if (!numbered_) NumberParagraph();
+    Emit(ch, state_.chars);
+}
+
+inline void Parser::PageByte(const CodePage& page, unsigned char byte) {
+    if (pendingLead_ >= 0) {
+        const auto lead = static_cast<std::uint8_t>(pendingLead_);
+        pendingLead_ = -1;
+        if (const char16_t ch = leadPage_->ToUnicode(lead, byte)) return Put(ch);
+        Put(0xFFFD);
+    }
+    if (page.IsLeadByte(byte)) {
+        pendingLead_ = byte;
+        leadPage_ = &page;
+        return;
+    }
+    Put(page.ToUnicode(byte));
+}
+
+inline void Parser::FlushLead() {
+    if (pendingLead_ < 0) return;
+    pendingLead_ = -1;
+    Put(0xFFFD);
+}
 
 }  // namespace richtext::rtf

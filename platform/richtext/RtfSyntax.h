@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -33,26 +34,21 @@ enum class Symbol {
     Nothing,        // \- optional hyphen, \| and \: index marks, and any other
 };
 
+// A table, as scanners ask it for every control symbol.
+inline constexpr auto kSymbols = [] {
+    std::array<Symbol, 256> table{};
+    table.fill(Symbol::Nothing);
+    table['\''] = Symbol::Hex;
+    table['\\'] = table['{'] = table['}'] = Symbol::Literal;
+    table['*'] = Symbol::Star;
+    table['~'] = Symbol::NoBreakSpace;
+    table['_'] = Symbol::NoBreakHyphen;
+    table['\r'] = table['\n'] = Symbol::Break;
+    return table;
+}();
+
 inline Symbol SymbolOf(char c) {
-    switch (c) {
-        case '\'':
-            return Symbol::Hex;
-        case '\\':
-        case '{':
-        case '}':
-            return Symbol::Literal;
-        case '*':
-            return Symbol::Star;
-        case '~':
-            return Symbol::NoBreakSpace;
-        case '_':
-            return Symbol::NoBreakHyphen;
-        case '\r':
-        case '\n':
-            return Symbol::Break;
-        default:
-            return Symbol::Nothing;
-    }
+    return kSymbols[static_cast<unsigned char>(c)];
 }
 
 struct WordToken {
@@ -72,16 +68,20 @@ struct WordToken {
 // Reads the control word whose first letter is at `pos`, just after its backslash: the letters,
 // a '-' only where a digit follows, the digits and the one blank that ends the word.
 inline WordToken ScanControlWord(std::string_view in, std::size_t& pos) {
+    const char* const begin = in.data();
+    const char* const end = begin + in.size();
+    const char* p = begin + pos;
+    const char* const word = p;
+    while (p != end && IsLetter(*p)) ++p;
     WordToken token;
-    const std::size_t start = pos;
-    while (pos < in.size() && IsLetter(in[pos])) ++pos;
-    token.word = in.substr(start, pos - start);
-    token.negative = pos + 1 < in.size() && in[pos] == '-' && IsDigit(in[pos + 1]);
-    if (token.negative) ++pos;
-    const std::size_t digits = pos;
-    while (pos < in.size() && IsDigit(in[pos])) ++pos;
-    token.digits = in.substr(digits, pos - digits);
-    if (pos < in.size() && in[pos] == ' ') ++pos;
+    token.word = std::string_view(word, static_cast<std::size_t>(p - word));
+    token.negative = end - p > 1 && *p == '-' && IsDigit(p[1]);
+    p += token.negative;
+    const char* const digits = p;
+    while (p != end && IsDigit(*p)) ++p;
+    token.digits = std::string_view(digits, static_cast<std::size_t>(p - digits));
+    if (p != end && *p == ' ') ++p;
+    pos = static_cast<std::size_t>(p - begin);
     return token;
 }
 
