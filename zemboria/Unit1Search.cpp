@@ -6,10 +6,10 @@
 #include "FindAgain.h"
 #include "SearchProgress.h"
 #include "Unit1.h"
-#include "db/Cp1250.h"
 #include "forms/FindDialog.h"
 #include "forms/Guard.h"
 #include "store/Unit2.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void TForm1::NajdiKluc() {
     const db::LocateOptions options{.caseInsensitive = true, .partialKey = true};
     // A character that the keys' code page cannot hold is in no key; the search with an empty
     // text still posts a pending edit, as every search does, and finds nothing.
-    const auto text = db::cp1250::FromUtf8(ui.HladajEBX->text().toStdString());
+    const auto text = text::cp1250::FromUtf8(ui.HladajEBX->text().toStdString());
     cds.Locate("Kluce", text.value_or(std::string()), options);
 }
 

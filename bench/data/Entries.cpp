@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "Words.h"
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace bench {
 
@@ -19,7 +19,7 @@ void putLe(std::string& out, uint32_t value, int bytes) {
 }
 
 std::string toCp1250(std::string_view utf8) {
-    std::optional<std::string> bytes = db::cp1250::FromUtf8(utf8);
+    std::optional<std::string> bytes = text::cp1250::FromUtf8(utf8);
     if (!bytes) throw std::runtime_error("not Windows-1250 text: " + std::string(utf8));
     return *bytes;
 }

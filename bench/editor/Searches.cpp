@@ -16,10 +16,10 @@
 #include "Unit1.h"
 #include "data/Entries.h"
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
 #include "forms/FindDialog.h"
 #include "measure/Stats.h"
 #include "measure/Units.h"
+#include "richtext/QtString.h"
 #include "store/Unit2.h"
 
 namespace bench {
@@ -51,8 +51,7 @@ void keySearchSteps(TForm1& form) {
     QStringList texts;
     EntryGenerator generator;
     for (size_t i = 0; i < generator.words().size() && texts.size() < 40; i += 7)
-        texts
-            << QString::fromStdString(db::cp1250::ToUtf8(generator.words()[i])).left(kPrefixLength);
+        texts << richtext::StoredToQString(generator.words()[i]).left(kPrefixLength);
     texts << QStringLiteral("Qx'z") << QStringLiteral("ŽŽŽŽ") << QStringLiteral("a*b%");
     // Each step is timed twice: until the key press is handled (the search, the move, every
     // control loaded with the record found) and until the repaint that follows is done too.

@@ -17,7 +17,7 @@
 #include "../sides/SqliteSide.h"
 #include "../sides/StoreSide.h"
 #include "SearchPrefixes.h"
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace bench {
 
@@ -116,7 +116,7 @@ size_t checkContent(StoreSide& side, size_t count) {
         const Entry stored = side.find(expected.key);
         if (stored.rtf != expected.rtf || stored.picture != expected.picture)
             throw std::runtime_error("stored entry differs from the generated one: " +
-                                     db::cp1250::ToUtf8(expected.key));
+                                     text::cp1250::ToUtf8(expected.key));
         ++checked;
     }
     return checked;
@@ -135,7 +135,7 @@ void searchKeys(StoreSide& side) {
             samples.push_back(watch.seconds());
         }
         if (found != c.expectFound || (found && !matchesPrefix(store, c.text)))
-            throw std::runtime_error("key search for \"" + db::cp1250::ToUtf8(c.text) + "\" " +
+            throw std::runtime_error("key search for \"" + text::cp1250::ToUtf8(c.text) + "\" " +
                                      (found ? "found a wrong key" : "found nothing"));
         const double m = median(samples);
         std::printf("search_s:%s %.9g\n", c.name.c_str(), m);

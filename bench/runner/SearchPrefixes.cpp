@@ -4,21 +4,21 @@
 
 #include <stdexcept>
 
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace bench {
 
 namespace {
 
 icu::UnicodeString unicodeOf(const std::string& cp1250) {
-    const std::string utf8 = db::cp1250::ToUtf8(cp1250);
+    const std::string utf8 = text::cp1250::ToUtf8(cp1250);
     return icu::UnicodeString::fromUTF8(utf8);
 }
 
 std::string cp1250Of(const icu::UnicodeString& text) {
     std::string utf8;
     text.toUTF8String(utf8);
-    auto bytes = db::cp1250::FromUtf8(utf8);
+    auto bytes = text::cp1250::FromUtf8(utf8);
     if (!bytes) throw std::runtime_error("search text not Windows-1250: " + utf8);
     return *bytes;
 }
@@ -49,7 +49,7 @@ std::vector<SearchCase> searchCases(db::ClientDataSet& store) {
     };
     std::vector<SearchCase> cases;
     for (auto& [name, utf8] : texts) {
-        auto bytes = db::cp1250::FromUtf8(utf8);
+        auto bytes = text::cp1250::FromUtf8(utf8);
         if (!bytes) throw std::logic_error("search text not Windows-1250: " + utf8);
         cases.push_back({name, *bytes, false});
     }

@@ -1,12 +1,12 @@
 #include "Cp1250Validator.h"
 
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace controls {
 
 bool fitsCp1250(const QString& text) {
     for (char32_t c : text.toUcs4())
-        if (!db::cp1250::FromUnicode(c)) return false;
+        if (!text::cp1250::FromUnicode(c)) return false;
     return true;
 }
 

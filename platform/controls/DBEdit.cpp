@@ -4,8 +4,9 @@
 #include <stdexcept>
 
 #include "controls/Cp1250Validator.h"
-#include "db/Cp1250.h"
 #include "db/Field.h"
+#include "richtext/QtString.h"
+#include "text/Cp1250.h"
 
 namespace controls {
 
@@ -30,7 +31,7 @@ void DBEdit::load() {
     const db::Field* field = link_.field();
     const bool sized = field && field->Kind() == db::FieldKind::String && field->Size() > 0;
     setMaxLength(sized ? int(field->Size()) : 32767);
-    setText(field ? QString::fromStdString(db::cp1250::ToUtf8(field->AsString())) : QString());
+    setText(field ? richtext::StoredToQString(field->AsString()) : QString());
     setCursorPosition(0);
     setModified(false);
     loading_ = false;
@@ -39,7 +40,7 @@ void DBEdit::load() {
 void DBEdit::save() {
     db::Field* field = link_.field();
     if (!field) return;
-    const auto bytes = db::cp1250::FromUtf8(text().toStdString());
+    const auto bytes = text::cp1250::FromUtf8(text().toStdString());
     if (!bytes) throw std::runtime_error("The text holds characters that Windows-1250 cannot hold");
     field->SetAsString(*bytes);
 }

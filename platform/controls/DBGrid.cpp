@@ -11,9 +11,9 @@
 #include "controls/KeyListDelegate.h"
 #include "controls/KeyListModel.h"
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
 #include "db/DataLink.h"
 #include "forms/ModalResult.h"
+#include "text/Cp1250.h"
 
 namespace controls {
 
@@ -134,7 +134,7 @@ void DBGrid::rebind() {
     fieldIndex_ = -1;
     db::ClientDataSet* ds = link_->DataSet();
     if (ds && ds->Active() && !fieldName_.isEmpty()) {
-        const auto name = db::cp1250::FromUtf8(fieldName_.toStdString());
+        const auto name = text::cp1250::FromUtf8(fieldName_.toStdString());
         if (const db::Field* field = name ? ds->FindField(*name) : nullptr)
             fieldIndex_ = field->Index();
     }

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace controls {
 
@@ -41,7 +41,7 @@ void FieldLink::setFieldName(const QString& name) {
 db::Field* FieldLink::field() const {
     db::ClientDataSet* ds = DataSet();
     if (!ds || !ds->Active() || fieldName_.isEmpty()) return nullptr;
-    const auto name = db::cp1250::FromUtf8(fieldName_.toStdString());
+    const auto name = text::cp1250::FromUtf8(fieldName_.toStdString());
     return name ? ds->FindField(*name) : nullptr;
 }
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
+#include "richtext/QtString.h"
 
 namespace controls {
 
@@ -65,8 +65,7 @@ QVariant KeyListModel::data(const QModelIndex& index, int role) const {
     if (!dataSet_ || !dataSet_->Active()) return {};
     ++fetches_;
     try {
-        return QString::fromStdString(
-            db::cp1250::ToUtf8(dataSet_->ValueAt(index.row(), fieldIndex_)));
+        return richtext::StoredToQString(dataSet_->ValueAt(index.row(), fieldIndex_));
     } catch (const std::exception&) {
         // A row the store no longer has (the view asks before the next sync): show it empty.
         return {};

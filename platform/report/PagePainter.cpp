@@ -10,10 +10,10 @@
 #include <QScreen>
 
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
 #include "db/PictureValue.h"
 #include "pictures/BitmapCodec.h"
 #include "report/RichTextLayout.h"
+#include "richtext/QtString.h"
 
 namespace report {
 
@@ -100,7 +100,7 @@ class PagePaint {
     QString TextOf(const PlacedBand& placed, const Element& element) const {
         switch (element.kind) {
             case ElementKind::DataText:
-                return QString::fromStdString(db::cp1250::ToUtf8(Value(placed, element)));
+                return richtext::StoredToQString(Value(placed, element));
             case ElementKind::DateTime:
                 return DateAndTime(placed.placedAt);
             case ElementKind::PageNumber:

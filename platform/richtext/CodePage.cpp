@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "db/Cp1250.h"
-
 namespace richtext {
 namespace {
 
@@ -131,11 +129,6 @@ void CodePage::Decode(std::string_view bytes, std::u16string& out) const {
         }
         out.push_back(table_[b]);
     }
-}
-
-int EncodeWindows1250(char16_t ch) {
-    const std::optional<unsigned char> byte = db::cp1250::FromUnicode(ch);
-    return byte ? *byte : -1;
 }
 
 int CodePageOfCharset(int charset) {

@@ -4,7 +4,7 @@
 // \ansicpg, \mac, \pc, \pca or a font's \fcharset / \cpg, and may use double-byte pages (Japanese,
 // Chinese, Korean) whose characters take a lead and a trail byte. Bytes that a page leaves
 // undefined map to the Unicode characters of the same number, so every byte string survives a round
-// trip; for Windows-1250 this gives exactly the store's conversion (db/Cp1250.h, also read from
+// trip; for Windows-1250 this gives exactly the store's conversion (text/Cp1250.h, also read from
 // ICU), which the writer uses.
 #pragma once
 
@@ -46,9 +46,6 @@ class CodePage {
     // For double-byte pages: 128 rows (lead bytes 0x80..0xFF) of 256 trail bytes.
     std::unique_ptr<char16_t[]> pairs_;
 };
-
-// The Windows-1250 byte for `ch`, or -1 when Windows-1250 cannot hold it.
-int EncodeWindows1250(char16_t ch);
 
 // The code page that an RTF \fcharset value stands for; 0 for "the document's own".
 int CodePageOfCharset(int charset);

@@ -9,6 +9,7 @@
 #include "richtext/CodePage.h"
 #include "richtext/DocumentFormats.h"
 #include "richtext/RtfFormat.h"
+#include "text/Cp1250.h"
 
 namespace richtext {
 namespace {
@@ -54,7 +55,7 @@ void AppendText(std::string& out, const QString& text, bool inFontTable) {
             continue;  // embedded objects are not part of a description
         } else if (ch >= 0x20 && ch < 0x7F) {
             out += static_cast<char>(ch);
-        } else if (const int byte = EncodeWindows1250(ch); byte >= 0) {
+        } else if (const int byte = text::cp1250::GetTable().FromUnicode(ch); byte >= 0) {
             AppendHex(out, byte);
         } else {
             out += "\\u" + std::to_string(static_cast<std::int16_t>(ch)) + "?";

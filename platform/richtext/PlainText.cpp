@@ -1,7 +1,8 @@
 #include "richtext/PlainText.h"
 
-#include "richtext/CodePage.h"
 #include "richtext/RtfReader.h"
+#include "text/Cp1250.h"
+#include "text/Utf16.h"
 
 namespace richtext {
 namespace {
@@ -33,35 +34,10 @@ class PlainTextSink : public RtfSink {
     std::u16string text_;
 };
 
-void AppendUtf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-bool IsHighSurrogate(char16_t ch) {
-    return ch >= 0xD800 && ch <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t ch) {
-    return ch >= 0xDC00 && ch <= 0xDFFF;
-}
-
 }  // namespace
 
 std::u16string DecodePlainText(std::string_view bytes) {
-    const CodePage& page = CodePage::Windows1250();
+    const text::cp1250::Table& page = text::cp1250::GetTable();
     std::u16string text;
     text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -92,24 +68,7 @@ std::u16string PlainTextUtf16(std::string_view bytes) {
 }
 
 std::string PlainTextUtf8(std::string_view bytes) {
-    return ToUtf8(PlainTextUtf16(bytes));
-}
-
-std::string ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t ch = text[i];
-        if (IsHighSurrogate(ch) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            AppendUtf8(0x10000 + ((char32_t(ch) - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
-            ++i;
-        } else if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
-            AppendUtf8(0xFFFD, out);
-        } else {
-            AppendUtf8(ch, out);
-        }
-    }
-    return out;
+    return text::ToUtf8(PlainTextUtf16(bytes));
 }
 
 }  // namespace richtext

@@ -22,7 +22,4 @@ std::string PlainTextUtf8(std::string_view bytes);
 // "\n". No-break spaces are kept; the view's plain text turns them into blanks.
 std::u16string DecodePlainText(std::string_view bytes);
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(std::u16string_view text);
-
 }  // namespace richtext

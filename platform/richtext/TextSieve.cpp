@@ -7,6 +7,7 @@
 #endif
 
 #include "richtext/RtfReader.h"
+#include "richtext/RtfSyntax.h"
 
 namespace richtext {
 namespace {
@@ -15,18 +16,10 @@ constexpr int kAny = -1;
 constexpr char kBreak = 0;
 constexpr char kWildcard = 1;
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int HexValue(char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
+using rtf::HexValue;
+using rtf::IsDigit;
+using rtf::IsHexDigit;
+using rtf::IsLetter;
 char Fold(char c) {
     return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
 }
@@ -244,16 +237,11 @@ bool TextSieve::Scan(std::string_view in) {
                 if (pos >= in.size()) break;
                 const char s = in[pos];
                 if (IsLetter(s)) {
-                    const std::size_t start = pos;
-                    while (pos < in.size() && IsLetter(in[pos])) ++pos;
-                    const std::string_view word = in.substr(start, pos - start);
+                    const rtf::WordToken token = rtf::ScanControlWord(in, pos);
+                    const std::string_view word = token.word;
                     if (IsListWord(word)) return true;
-                    if (pos + 1 < in.size() && in[pos] == '-' && IsDigit(in[pos + 1])) ++pos;
-                    const std::size_t digits = pos;
-                    while (pos < in.size() && IsDigit(in[pos])) ++pos;
                     // A double-byte code page joins bytes into characters the scan cannot follow.
-                    if (NamesDoubleByteCodePage(word, in.substr(digits, pos - digits))) return true;
-                    if (pos < in.size() && in[pos] == ' ') ++pos;
+                    if (NamesDoubleByteCodePage(word, token.digits)) return true;
                     const WordRole role = Role(word);
                     // Words that make up text count wherever they stand: the reader keeps their
                     // effect on later paragraphs even from groups that hold no text. \v hides only
@@ -276,27 +264,32 @@ bool TextSieve::Scan(std::string_view in) {
                     break;
                 }
                 ++pos;
-                if (s == '\'') {
-                    int value = -1;
-                    if (pos < in.size() && IsHexDigit(in[pos])) {
-                        value = HexValue(in[pos++]);
-                        if (pos < in.size() && IsHexDigit(in[pos]))
-                            value = value * 16 + HexValue(in[pos++]);
+                switch (rtf::SymbolOf(s)) {
+                    case rtf::Symbol::Hex: {
+                        const int value = rtf::ScanHexEscape(in, pos);
+                        if (value >= 0x20) {
+                            if (putByte(static_cast<unsigned char>(value))) return true;
+                        } else if (value >= 0) {
+                            // tab, line end or other control character
+                            if (put(kWildcard)) return true;
+                        }
+                        break;
                     }
-                    if (value >= 0x20) {
-                        if (putByte(static_cast<unsigned char>(value))) return true;
-                    } else if (value >= 0) {
-                        // tab, line end or other control character
+                    case rtf::Symbol::Literal:
+                        if (putByte(static_cast<unsigned char>(s))) return true;
+                        break;
+                    case rtf::Symbol::Star:
+                        starred = true;
+                        break;
+                    case rtf::Symbol::NoBreakSpace:
+                    case rtf::Symbol::NoBreakHyphen:
                         if (put(kWildcard)) return true;
-                    }
-                } else if (s == '\\' || s == '{' || s == '}') {
-                    if (putByte(static_cast<unsigned char>(s))) return true;
-                } else if (s == '*') {
-                    starred = true;
-                } else if (s == '~' || s == '_') {
-                    if (put(kWildcard)) return true;
-                } else if (s == '\r' || s == '\n') {
-                    if (put(kBreak)) return true;
+                        break;
+                    case rtf::Symbol::Break:
+                        if (put(kBreak)) return true;
+                        break;
+                    case rtf::Symbol::Nothing:
+                        break;
                 }
                 break;
             }

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "db/Cp1250.h"
 #include "pictures/BitmapCodec.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -34,15 +34,15 @@ void StoreTest::add(const QString& key, const std::string& rtf, const std::strin
 }
 
 QString StoreTest::currentKey() const {
-    return QString::fromStdString(db::cp1250::ToUtf8(store->FieldByName("Kluce").AsString()));
+    return QString::fromStdString(text::cp1250::ToUtf8(store->FieldByName("Kluce").AsString()));
 }
 
 QString StoreTest::keyAt(int64_t position) const {
-    return QString::fromStdString(db::cp1250::ToUtf8(store->ValueAt(position, 0)));
+    return QString::fromStdString(text::cp1250::ToUtf8(store->ValueAt(position, 0)));
 }
 
 std::string cp1250(const QString& text) {
-    const auto bytes = db::cp1250::FromUtf8(text.toStdString());
+    const auto bytes = text::cp1250::FromUtf8(text.toStdString());
     EXPECT_TRUE(bytes.has_value()) << text.toStdString();
     return bytes.value_or(std::string());
 }

@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
 #include "db/DbError.h"
 #include "db/PictureValue.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ TEST_F(DbStoreTest, UnreadableContentLeavesTheStoreClosedAndOpenFailsAlike) {
 
 TEST_F(DbStoreTest, BinaryAndXmlRoundTripsAreByteForByte) {
     const std::string key = "Žluťoučký kůň úpěl ďábelské ódy 12345678";  // UTF-8 here, 40 chars
-    const std::string stored = db::cp1250::FromUtf8(key).value();
+    const std::string stored = text::cp1250::FromUtf8(key).value();
     ASSERT_EQ(stored.size(), 40u);
     const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b tu\\'e8n\\b0  text\\par}";
     const std::string picture = db::MakePictureValue(dbtest::SmallBitmap());

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <filesystem>
 
-#include "db/Cp1250.h"
 #include "db/PictureValue.h"
 #include "report/Report.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::filesystem::path BinFolder() {
 }
 
 std::string Cp1250(const QString& text) {
-    return db::cp1250::FromUtf8(text.toStdString()).value();
+    return text::cp1250::FromUtf8(text.toStdString()).value();
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void ReportTest::Add(const QString& key, const QString& text, bool withPicture) 
 }
 
 QString ReportTest::CurrentKey() const {
-    return QString::fromStdString(db::cp1250::ToUtf8(cdsZB->FieldByName("Kluce").AsString()));
+    return QString::fromStdString(text::cp1250::ToUtf8(cdsZB->FieldByName("Kluce").AsString()));
 }
 
 QStringList ReportTest::BandsOf(const report::PlannedPage& page) {

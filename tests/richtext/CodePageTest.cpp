@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
-#include "db/Cp1250.h"
 #include "richtext/CodePage.h"
 #include "text/Cp1250.h"
 
@@ -9,17 +8,15 @@ namespace {
 
 using richtext::CodePage;
 
-// The editor, the store and the engine each read Windows-1250 from ICU in their own way (the
-// engine library carries its own converter table): a byte must mean the same character to all
-// three.
+// The RTF reader's code pages and the text library (the converter of the store and the engine)
+// each read Windows-1250 from ICU in their own way: a byte must mean the same character to both.
 TEST(CodePage, Windows1250AgreesWithTheStoreAndTheEngineOnEveryByte) {
     const CodePage& page = CodePage::Windows1250();
     EXPECT_FALSE(page.IsDoubleByte());
     for (int b = 0; b < 256; ++b) {
         const auto byte = static_cast<unsigned char>(b);
-        EXPECT_EQ(page.ToUnicode(byte), static_cast<char16_t>(db::cp1250::ToUnicode(byte)))
+        EXPECT_EQ(page.ToUnicode(byte), static_cast<char16_t>(text::cp1250::ToUnicode(byte)))
             << "byte " << b;
-        EXPECT_EQ(page.ToUnicode(byte), midas::text::Cp1250::Get().ToUnicode(byte)) << "byte " << b;
     }
     EXPECT_EQ(page.ToUnicode(0x90), u'\u0090');
     EXPECT_EQ(page.ToUnicode(0x8A), u'Š');
@@ -27,11 +24,11 @@ TEST(CodePage, Windows1250AgreesWithTheStoreAndTheEngineOnEveryByte) {
 
 TEST(CodePage, EveryWindows1250ByteRoundTrips) {
     for (int b = 0; b < 256; ++b)
-        EXPECT_EQ(richtext::EncodeWindows1250(CodePage::Windows1250().ToUnicode(b)), b);
-    EXPECT_EQ(richtext::EncodeWindows1250(u'ř'), 0xF8);
-    EXPECT_EQ(richtext::EncodeWindows1250(u'€'), 0x80);
-    EXPECT_EQ(richtext::EncodeWindows1250(u'Д'), -1);
-    EXPECT_EQ(richtext::EncodeWindows1250(u'\u0080'), -1);
+        EXPECT_EQ(text::cp1250::GetTable().FromUnicode(CodePage::Windows1250().ToUnicode(b)), b);
+    EXPECT_EQ(text::cp1250::GetTable().FromUnicode(u'ř'), 0xF8);
+    EXPECT_EQ(text::cp1250::GetTable().FromUnicode(u'€'), 0x80);
+    EXPECT_EQ(text::cp1250::GetTable().FromUnicode(u'Д'), -1);
+    EXPECT_EQ(text::cp1250::GetTable().FromUnicode(u'\u0080'), -1);
 }
 
 TEST(CodePage, SingleBytePages) {

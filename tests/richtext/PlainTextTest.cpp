@@ -180,10 +180,4 @@ TEST(PlainText, Utf16PositionsCountSurrogatesLikeTheView) {
     EXPECT_EQ(text.size(), 6u);
 }
 
-TEST(PlainText, Utf8MarksUnpairedSurrogates) {
-    EXPECT_EQ(richtext::ToUtf8(u"a\xD800"
-                               "b\xDC00"),
-              "a\uFFFDb\uFFFD");
-}
-
 }  // namespace

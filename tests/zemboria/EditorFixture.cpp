@@ -8,18 +8,18 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "db/Cp1250.h"
 #include "db/PictureValue.h"
 #include "forms/ModalResult.h"
 #include "pictures/BitmapCodec.h"
+#include "text/Cp1250.h"
 
 namespace {
 
 std::string ToStore(const QString& text) {
-    return *db::cp1250::FromUtf8(text.toStdString());
+    return *text::cp1250::FromUtf8(text.toStdString());
 }
 QString FromStore(const std::string& bytes) {
-    return QString::fromStdString(db::cp1250::ToUtf8(bytes));
+    return QString::fromStdString(text::cp1250::ToUtf8(bytes));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include "EditorFixture.h"
 #include "FileProgress.h"
-#include "db/Cp1250.h"
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
 #include "profile/ProfileFile.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class FileCommandsTest : public EditorTest {
         store->Open();
         for (const QString& key : keys) {
             store->Append();
-            store->FieldByName("Kluce").SetAsString(*db::cp1250::FromUtf8(key.toStdString()));
+            store->FieldByName("Kluce").SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
             store->Post();
         }
         store->SaveToFile(name.toStdString());
@@ -49,7 +49,7 @@ class FileCommandsTest : public EditorTest {
         store->LoadFromFile(name.toStdString());
         QStringList keys;
         for (int64_t i = 0; i < store->RecordCount(); ++i)
-            keys << QString::fromStdString(db::cp1250::ToUtf8(store->ValueAt(i, 0)));
+            keys << QString::fromStdString(text::cp1250::ToUtf8(store->ValueAt(i, 0)));
         return keys;
     }
 

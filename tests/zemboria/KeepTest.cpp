@@ -4,8 +4,8 @@
 #include <QFile>
 
 #include "EditorFixture.h"
-#include "db/Cp1250.h"
 #include "files/FileLock.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class KeepTest : public EditorTest {
         store->Open();
         for (const QString& key : keys) {
             store->Append();
-            store->FieldByName("Kluce").SetAsString(*db::cp1250::FromUtf8(key.toStdString()));
+            store->FieldByName("Kluce").SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
             store->Post();
         }
         store->SaveToFile(name.toStdString());
@@ -46,7 +46,7 @@ class KeepTest : public EditorTest {
         store->LoadFromFile(name.toStdString());
         QStringList keys;
         for (int64_t i = 0; i < store->RecordCount(); ++i)
-            keys << QString::fromStdString(db::cp1250::ToUtf8(store->ValueAt(i, 0)));
+            keys << QString::fromStdString(text::cp1250::ToUtf8(store->ValueAt(i, 0)));
         return keys;
     }
     std::vector<backups::Backup> Backups() { return dm().backupStore().List(file().toStdString()); }

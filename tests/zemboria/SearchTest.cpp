@@ -13,9 +13,9 @@
 #include "DescriptionScan.h"
 #include "EditorFixture.h"
 #include "controls/TextFind.h"
-#include "db/Cp1250.h"
 #include "forms/FindDialog.h"
 #include "richtext/PlainText.h"
+#include "text/Cp1250.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string Rtf(const QString& text) {
             body += char(ch.unicode());
         } else if (ch.unicode() < 0x80) {
             body += char(ch.unicode());
-        } else if (const auto byte = db::cp1250::FromUnicode(ch.unicode())) {
+        } else if (const auto byte = text::cp1250::FromUnicode(ch.unicode())) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\'%02x", unsigned(*byte));
             body += hex;
@@ -90,7 +90,7 @@ class SearchTest : public EditorTest {
         AddRecord(key, withPicture, Rtf(text));
     }
     void GoTo(const QString& key) {
-        ASSERT_TRUE(cds().Locate("Kluce", *db::cp1250::FromUtf8(key.toStdString()), {}));
+        ASSERT_TRUE(cds().Locate("Kluce", *text::cp1250::FromUtf8(key.toStdString()), {}));
     }
     std::size_t CountNoMore() {
         std::size_t n = 0;
@@ -469,7 +469,7 @@ TEST_F(SearchTest, FastSearchEndsWhereTheWalkEnds) {
             AddRecord(key, pick(2) == 0);  // no description
         } else if (kind == 1) {            // not RTF: shown as plain text
             QString plain = QString(text).replace(u'\v', u' ').replace(u'\n', "\r\n");
-            const auto bytes = db::cp1250::FromUtf8(plain.replace(u'ŷ', u'y').toStdString());
+            const auto bytes = text::cp1250::FromUtf8(plain.replace(u'ŷ', u'y').toStdString());
             AddRecord(key, pick(2) == 0, *bytes);
         } else {
             AddRecord(key, pick(3) == 0, Rtf(text));

@@ -17,9 +17,9 @@
 #include "Keeping.h"
 #include "backups/BackupStore.h"
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
 #include "db/PictureValue.h"
 #include "files/AtomicWriter.h"
+#include "text/Cp1250.h"
 #ifdef ZB_HAVE_RICHTEXT
 #include "richtext/PlainText.h"
 #endif
@@ -99,7 +99,7 @@ std::string ReadHead(const std::string& name, size_t size) {
 }
 
 std::string ToStored(const std::string& utf8, const char* what) {
-    auto bytes = db::cp1250::FromUtf8(utf8);
+    auto bytes = text::cp1250::FromUtf8(utf8);
     if (!bytes)
         throw Failure("the " + std::string(what) + " '" + utf8 +
                       "' holds characters that Windows-1250 cannot hold");
@@ -206,7 +206,7 @@ int Info(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     }
     out << "form: " << (head == "\x96\x19\xE0\xBD" ? "binary" : "xml") << "\n";
     for (const auto& field : store->Fields())
-        out << "field: " << db::cp1250::ToUtf8(field->FieldName()) << " "
+        out << "field: " << text::cp1250::ToUtf8(field->FieldName()) << " "
             << db::FieldKindName(field->Kind()) << " " << field->Size() << "\n";
     out << "records: " << store->RecordCount() << "\n";
     return 0;
@@ -216,7 +216,7 @@ int Keys(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     auto store = Load(engine, request.file);
     const int key = store->FieldByName(kKey).Index();
     const int64_t count = store->RecordCount();
-    for (int64_t i = 0; i < count; ++i) out << db::cp1250::ToUtf8(store->ValueAt(i, key)) << "\n";
+    for (int64_t i = 0; i < count; ++i) out << text::cp1250::ToUtf8(store->ValueAt(i, key)) << "\n";
     return 0;
 }
 
@@ -226,7 +226,7 @@ int Find(db::EngineLoader& engine, const Request& request, std::ostream& out, st
         err << "cdstool: no key begins with '" << request.target << "'\n";
         return 1;
     }
-    out << db::cp1250::ToUtf8(store->FieldByName(kKey).AsString()) << "\n";
+    out << text::cp1250::ToUtf8(store->FieldByName(kKey).AsString()) << "\n";
     return 0;
 }
 

@@ -14,10 +14,10 @@
 #include "Names.h"
 #include "Picture.h"
 #include "Tsv.h"
-#include "db/Cp1250.h"
 #include "files/AtomicWriter.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/PlainText.h"
+#include "text/Cp1250.h"
 
 namespace cdstool {
 namespace {
@@ -130,7 +130,7 @@ void ExportHtml(db::ClientDataSet& store, const fs::path& out, const std::string
     std::set<std::string> pages{"index.html"};
     bool pictures = false;
     for (int64_t row = 0; row < count; ++row) {
-        pages.insert(exchange::HtmlSite::PageOf(db::cp1250::ToUtf8(store.ValueAt(row, c.key))));
+        pages.insert(exchange::HtmlSite::PageOf(text::cp1250::ToUtf8(store.ValueAt(row, c.key))));
         if (c.picture >= 0 && !store.IsNullAt(row, c.picture)) {
             files.Claim("pictures/e" + std::to_string(row) + ".png");
             pictures = true;
@@ -139,7 +139,7 @@ void ExportHtml(db::ClientDataSet& store, const fs::path& out, const std::string
     for (const std::string& page : pages) files.Claim(page);
     if (pictures) files.MakeFolder("pictures");
     for (int64_t row = 0; row < count; ++row) {
-        const std::string key = db::cp1250::ToUtf8(store.ValueAt(row, c.key));
+        const std::string key = text::cp1250::ToUtf8(store.ValueAt(row, c.key));
         std::string picture;
         const std::string png = exchange::PngOfStoredPicture(Value(store, row, c.picture));
         if (!png.empty()) {
@@ -177,12 +177,12 @@ void ExportMarkdown(db::ClientDataSet& store, const fs::path& out) {
     std::vector<std::string> names;
     for (int64_t row = 0; row < count; ++row) {
         names.push_back(
-            exchange::UniqueFileName(db::cp1250::ToUtf8(store.ValueAt(row, c.key)), taken));
+            exchange::UniqueFileName(text::cp1250::ToUtf8(store.ValueAt(row, c.key)), taken));
         files.Claim(names.back() + ".md");
         if (c.picture >= 0 && !store.IsNullAt(row, c.picture)) files.Claim(names.back() + ".png");
     }
     for (int64_t row = 0; row < count; ++row) {
-        const std::string key = db::cp1250::ToUtf8(store.ValueAt(row, c.key));
+        const std::string key = text::cp1250::ToUtf8(store.ValueAt(row, c.key));
         std::string note = "# " + key + "\n\n";
         const std::string png = exchange::PngOfStoredPicture(Value(store, row, c.picture));
         if (!png.empty()) {
@@ -213,7 +213,8 @@ void ExportTable(db::ClientDataSet& store, const fs::path& out, bool csv) {
         if (c.picture < 0 || store.IsNullAt(row, c.picture)) continue;
         names[row] =
             pictureFolder + "/" +
-            exchange::UniqueFileName(db::cp1250::ToUtf8(store.ValueAt(row, c.key)), taken) + ".png";
+            exchange::UniqueFileName(text::cp1250::ToUtf8(store.ValueAt(row, c.key)), taken) +
+            ".png";
         files.Claim(names[row]);
         pictures = true;
     }
@@ -222,7 +223,7 @@ void ExportTable(db::ClientDataSet& store, const fs::path& out, bool csv) {
     std::ostringstream buffer;
     if (csv) buffer << "key,description,picture\r\n";
     for (int64_t row = 0; row < count; ++row) {
-        const std::string key = db::cp1250::ToUtf8(store.ValueAt(row, c.key));
+        const std::string key = text::cp1250::ToUtf8(store.ValueAt(row, c.key));
         std::string picture;
         if (!names[row].empty()) {
             const std::string png = exchange::PngOfStoredPicture(Value(store, row, c.picture));

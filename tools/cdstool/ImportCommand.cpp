@@ -18,7 +18,7 @@
 #include "StarDict.h"
 #include "Tsv.h"
 #include "db/ClientDataSet.h"
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace cdstool {
 namespace {
@@ -104,7 +104,7 @@ std::optional<std::string> KeyProblem(const std::string& key, uint32_t width, st
     if (key.empty()) return "the key is empty";
     if (key.find_first_of("\r\n") != std::string::npos)
         return "the key '" + key + "' holds a line break";
-    auto bytes = db::cp1250::FromUtf8(key);
+    auto bytes = text::cp1250::FromUtf8(key);
     if (!bytes) return "the key '" + key + "' holds characters that Windows-1250 cannot hold";
     if (width > 0 && bytes->size() > width)
         return "the key '" + key + "' is longer than " + std::to_string(width) + " characters";

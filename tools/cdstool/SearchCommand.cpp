@@ -4,8 +4,9 @@
 
 #include "DescriptionScan.h"
 #include "TextMatch.h"
-#include "db/Cp1250.h"
 #include "richtext/PlainText.h"
+#include "text/Cp1250.h"
+#include "text/Utf16.h"
 
 namespace cdstool {
 namespace {
@@ -27,11 +28,11 @@ std::string MarkedLine(std::u16string_view text, const Hit& hit) {
     line += text.substr(hit.start + hit.length, to - hit.start - hit.length);
     for (char16_t& c : line)
         if (c == u'\n') c = u' ';  // a hit across lines stays on one output line
-    return richtext::ToUtf8(line);
+    return text::ToUtf8(line);
 }
 
 std::u16string KeyText(const db::ClientDataSet& store, int64_t row, int key) {
-    const std::string utf8 = db::cp1250::ToUtf8(store.ValueAt(row, key));
+    const std::string utf8 = text::cp1250::ToUtf8(store.ValueAt(row, key));
     return QString::fromStdString(utf8).toStdU16String();
 }
 
@@ -58,7 +59,7 @@ int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, 
     const auto report = [&](int64_t row, std::u16string_view text) -> bool {
         const std::optional<Hit> hit = matcher->Find(text);
         if (!hit) return false;
-        out << db::cp1250::ToUtf8(store.ValueAt(row, key)) << '\t' << MarkedLine(text, *hit)
+        out << text::cp1250::ToUtf8(store.ValueAt(row, key)) << '\t' << MarkedLine(text, *hit)
             << '\n';
         ++found;
         return true;

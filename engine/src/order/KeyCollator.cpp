@@ -25,7 +25,7 @@ class Utf16 {
             heap_.resize(bytes.size());
             units_ = heap_.data();
         }
-        const auto& cp = text::Cp1250::Get();
+        const auto& cp = text::cp1250::GetTable();
         for (size_t i = 0; i < bytes.size(); ++i)
             units_[i] = cp.ToUnicode(static_cast<uint8_t>(bytes[i]));
     }
@@ -77,7 +77,7 @@ std::vector<std::string> CodePageContractions(const UCollator* collator) {
     USet* set = uset_openEmpty();
     ucol_getContractionsAndExpansions(collator, set, nullptr, false, &status);
     std::vector<std::string> out;
-    const auto& cp = text::Cp1250::Get();
+    const auto& cp = text::cp1250::GetTable();
     const int32_t count = U_SUCCESS(status) ? uset_getItemCount(set) : 0;
     for (int32_t i = 0; i < count; ++i) {
         UChar32 start, end;
@@ -124,7 +124,7 @@ KeyCollator::~KeyCollator() {
 // Ranks every single byte and every two-letter contraction by its primary weight; bytes and
 // contractions with several weights, and weights beyond the rank space, are left to ICU.
 void KeyCollator::BuildRanks() {
-    const auto& cp = text::Cp1250::Get();
+    const auto& cp = text::cp1250::GetTable();
     std::map<uint32_t, uint8_t> rankOf;
     std::array<uint32_t, 256> single{};
     std::array<bool, 256> complex{};
@@ -257,7 +257,7 @@ std::vector<PrimaryMatcher> KeyCollator::PrefixMatchers(std::string_view prefix)
 
 bool KeyCollator::HasFoldedPrefix(std::string_view key, std::string_view prefix) {
     if (key.size() < prefix.size()) return false;
-    const auto& cp = text::Cp1250::Get();
+    const auto& cp = text::cp1250::GetTable();
     for (size_t i = 0; i < prefix.size(); ++i)
         if (cp.Fold(static_cast<uint8_t>(key[i])) != cp.Fold(static_cast<uint8_t>(prefix[i])))
             return false;

@@ -108,13 +108,12 @@ class XmlOut {
 // written in hex.
 void WriteName(XmlOut& out, const std::string& name) {
     if (XmlSafe(name, true))
-        out.Attribute("name", text::Cp1250::Get().ToUtf8(name));
+        out.Attribute("name", text::cp1250::ToUtf8(name));
     else
         out.Attribute("nameHex", Hex(name));
 }
 
 void WriteProperty(XmlOut& out, const Property& p, const char* indent) {
-    const auto& cp = text::Cp1250::Get();
     out.Raw(indent).Raw("<property");
     WriteName(out, p.name);
     out.Attribute("width", std::to_string(p.width));
@@ -122,7 +121,7 @@ void WriteProperty(XmlOut& out, const Property& p, const char* indent) {
     const std::string_view v = p.value;
     if (p.LengthPrefixed() && !v.empty() && v.back() == '\0' && v.find('\0') == v.size() - 1 &&
         XmlSafe(v.substr(0, v.size() - 1), false)) {
-        out.Attribute("text", cp.ToUtf8(v.substr(0, v.size() - 1)));
+        out.Attribute("text", text::cp1250::ToUtf8(v.substr(0, v.size() - 1)));
     } else if (!p.LengthPrefixed() &&
                (p.width == 1 || p.width == 2 || p.width == 4 || p.width == 8)) {
         uint64_t n = 0;
@@ -143,7 +142,7 @@ void WriteValue(XmlOut& out, const FieldDef& field, const FieldValue& value) {
     if (bytes.empty()) {
         out.Raw("      <value />\n");
     } else if (IsTextKind(field.kind) && XmlSafe(bytes, true)) {
-        out.Raw("      <value>").Text(text::Cp1250::Get().ToUtf8(bytes), false).Raw("</value>\n");
+        out.Raw("      <value>").Text(text::cp1250::ToUtf8(bytes), false).Raw("</value>\n");
     } else {
         out.Raw("      <value encoding=\"base64\">").Raw(EncodeBase64(bytes)).Raw("</value>\n");
     }

@@ -43,7 +43,7 @@ constexpr int kMostDepth = 64;
 std::string FromUtf8(const char* utf8, const std::string& what) {
     std::string out;
     char32_t bad = 0;
-    if (!text::Cp1250::Get().FromUtf8(utf8, out, bad)) {
+    if (!text::cp1250::FromUtf8(utf8, out, bad)) {
         char code[16];
         std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
         Bad(what + " holds the character " + code + ", which Windows-1250 cannot store");

@@ -38,7 +38,7 @@ std::string_view Collection::KeyOf(const uint8_t* record) const {
 namespace {
 
 uint32_t FoldedStart(std::string_view key) {
-    const auto& cp = text::Cp1250::Get();
+    const auto& cp = text::cp1250::GetTable();
     uint32_t v = 0;
     for (size_t i = 0; i < 4 && i < key.size(); ++i)
         v |= uint32_t{cp.Fold(static_cast<uint8_t>(key[i]))} << (8 * i);

@@ -13,7 +13,7 @@ constexpr size_t kHeaderSize = 24;
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
-    const auto& cp = text::Cp1250::Get();
+    const auto& cp = text::cp1250::GetTable();
     for (size_t i = 0; i < a.size(); ++i)
         if (cp.Fold(static_cast<uint8_t>(a[i])) != cp.Fold(static_cast<uint8_t>(b[i])))
             return false;

@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include "Pango.h"
-#include "db/Cp1250.h"
 #include "richtext/DocumentFormats.h"
 #include "richtext/DocumentWriter.h"
 #include "richtext/RtfReader.h"
+#include "text/Cp1250.h"
 
 namespace exchange {
 
@@ -50,7 +50,7 @@ std::string StoredDescription(const std::string& text, TextKind kind) {
     if (kind == TextKind::Guess) {
         kind = GuessKind(text);
         // RTF typed into a UTF-8 file: its letters go back to the code page it names.
-        if (kind == TextKind::Rtf) return db::cp1250::FromUtf8(text).value_or(text);
+        if (kind == TextKind::Rtf) return text::cp1250::FromUtf8(text).value_or(text);
     }
     if (kind == TextKind::Rtf) return text;
     if (kind == TextKind::Html || kind == TextKind::Pango) {

@@ -4,6 +4,7 @@
 
 #include "richtext/PlainText.h"
 #include "richtext/RtfReader.h"
+#include "text/Utf16.h"
 
 namespace exchange {
 namespace {
@@ -37,7 +38,7 @@ class HtmlSink : public richtext::RtfSink {
         // The description's own font (8 points) is the page's font at 1em, so text reads well on
         // any screen and other sizes keep their proportion to it.
         if (!f.fontName.empty() && f.fontName != u"MS Sans Serif") {
-            std::string name = EscapeHtmlText(richtext::ToUtf8(f.fontName));
+            std::string name = EscapeHtmlText(text::ToUtf8(f.fontName));
             std::string safe;
             for (char c : name)
                 if (c != '\'' && c != ';' && c != '\\') safe += c;
@@ -73,13 +74,13 @@ class HtmlSink : public richtext::RtfSink {
         std::u16string piece;
         for (const char16_t ch : text) {
             if (ch == 0x2028) {
-                paragraph_ += EscapeHtmlText(richtext::ToUtf8(piece)) + "<br>";
+                paragraph_ += EscapeHtmlText(text::ToUtf8(piece)) + "<br>";
                 piece.clear();
             } else {
                 piece += ch;
             }
         }
-        paragraph_ += EscapeHtmlText(richtext::ToUtf8(piece));
+        paragraph_ += EscapeHtmlText(text::ToUtf8(piece));
         paragraph_ += close;
         open_ = true;
     }
@@ -105,7 +106,7 @@ class HtmlSink : public richtext::RtfSink {
 };
 
 std::string PlainHtml(std::string_view stored) {
-    const std::string text = richtext::ToUtf8(richtext::DecodePlainText(stored));
+    const std::string text = text::ToUtf8(richtext::DecodePlainText(stored));
     std::string out;
     std::size_t start = 0;
     for (;;) {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include "db/Cp1250.h"
+#include "text/Cp1250.h"
 
 namespace {
 
-namespace cp = db::cp1250;
+namespace cp = text::cp1250;
 
 // glibc's converter as an independent reference for the defined bytes.
 std::string IconvToUtf8(unsigned char byte) {
@@ -22,7 +22,7 @@ std::string IconvToUtf8(unsigned char byte) {
     return std::string(out, outp);
 }
 
-TEST(DbCp1250, DefinedBytesMatchTheSystemConverter) {
+TEST(Cp1250, DefinedBytesMatchTheSystemConverter) {
     for (int b = 0; b < 256; ++b) {
         const std::string reference = IconvToUtf8(static_cast<unsigned char>(b));
         if (reference.empty()) continue;  // undefined in the code page
@@ -30,7 +30,7 @@ TEST(DbCp1250, DefinedBytesMatchTheSystemConverter) {
     }
 }
 
-TEST(DbCp1250, EveryByteSurvivesARoundTripIncludingTheUndefinedOnes) {
+TEST(Cp1250, EveryByteSurvivesARoundTripIncludingTheUndefinedOnes) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
     const auto back = cp::FromUtf8(cp::ToUtf8(all));
@@ -39,7 +39,7 @@ TEST(DbCp1250, EveryByteSurvivesARoundTripIncludingTheUndefinedOnes) {
     for (unsigned char b : {0x81, 0x83, 0x88, 0x90, 0x98}) EXPECT_EQ(cp::ToUnicode(b), char32_t(b));
 }
 
-TEST(DbCp1250, TextsThatCannotBeHeldAreRefused) {
+TEST(Cp1250, TextsThatCannotBeHeldAreRefused) {
     struct Case {
         const char* utf8;
         const char* expectedBytes;  // nullptr: refused
