@@ -20,7 +20,6 @@ namespace report {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kPointsPerInch = 72.0;
 
 // The short date, a blank and the long time, as the user's locale writes them; the long time
 // without a time-zone name, as the system's long time format has none.
