@@ -48,52 +48,67 @@ std::string EncodeBase64(std::string_view bytes) {
 }
 
 bool DecodeBase64(std::string_view text, std::string& out) {
-    // Whole groups of four letters of the alphabet in one go; the first space, padding or other
-    // byte hands over to the careful loop, which starts at a group's boundary.
-    out.resize(text.size() / 4 * 3);
+    out.clear();
+    Base64Decoder decoder;
+    decoder.Feed(text, out);
+    return decoder.Finish();
+}
+
+void Base64Decoder::Feed(std::string_view text, std::string& out) {
     const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-    auto* o = reinterpret_cast<uint8_t*>(out.data());
+    const size_t n = text.size();
     size_t at = 0;
-    for (; at + 4 <= text.size(); at += 4) {
-        const int8_t a = kDecode[t[at]], b = kDecode[t[at + 1]], c = kDecode[t[at + 2]],
-                     d = kDecode[t[at + 3]];
-        if ((a | b | c | d) < 0) break;
-        const uint32_t v =
-            (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
-        o[0] = static_cast<uint8_t>(v >> 16);
-        o[1] = static_cast<uint8_t>(v >> 8);
-        o[2] = static_cast<uint8_t>(v);
-        o += 3;
-    }
-    out.resize(static_cast<size_t>(o - reinterpret_cast<uint8_t*>(out.data())));
-    uint32_t group = 0;
-    int filled = 0;
-    int padding = 0;
-    for (const char c : text.substr(at)) {
-        if (IsSpace(c)) continue;
-        if (c == '=') {
-            if (filled < 2) return false;
-            ++padding;
-            ++filled;
-        } else {
-            const int8_t v = kDecode[static_cast<uint8_t>(c)];
-            if (v < 0 || padding > 0) return false;
-            group = (group << 6) | static_cast<uint32_t>(v);
-            ++filled;
+    while (at < n && !bad_) {
+        if (filled_ == 0 && padding_ == 0) {
+            // Whole groups of four letters of the alphabet in one go; the first space, padding
+            // or other byte hands over to the careful step, which keeps a group's place.
+            const size_t start = out.size();
+            out.resize(start + (n - at) / 4 * 3);
+            auto* const begin = reinterpret_cast<uint8_t*>(out.data());
+            uint8_t* o = begin + start;
+            for (; at + 4 <= n; at += 4) {
+                const int8_t a = kDecode[t[at]], b = kDecode[t[at + 1]], c = kDecode[t[at + 2]],
+                             d = kDecode[t[at + 3]];
+                if ((a | b | c | d) < 0) break;
+                const uint32_t v =
+                    (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+                o[0] = static_cast<uint8_t>(v >> 16);
+                o[1] = static_cast<uint8_t>(v >> 8);
+                o[2] = static_cast<uint8_t>(v);
+                o += 3;
+            }
+            out.resize(static_cast<size_t>(o - begin));
+            if (at == n) break;
         }
-        if (filled == 4) {
-            group <<= 6 * padding;
-            out += static_cast<char>(group >> 16);
-            if (padding < 2) out += static_cast<char>((group >> 8) & 0xFF);
-            if (padding < 1) out += static_cast<char>(group & 0xFF);
-            group = 0;
-            filled = 0;
-            if (padding > 0) padding = -1;  // nothing may follow a padded group
-        } else if (padding < 0) {
-            return false;
-        }
+        bad_ = !Careful(static_cast<char>(t[at++]), out);
     }
-    return filled == 0;
+}
+
+bool Base64Decoder::Careful(char c, std::string& out) {
+    if (IsSpace(c)) return true;
+    if (c == '=') {
+        if (filled_ < 2) return false;
+        ++padding_;
+        ++filled_;
+    } else {
+        const int8_t v = kDecode[static_cast<uint8_t>(c)];
+        if (v < 0 || padding_ > 0) return false;
+        group_ = (group_ << 6) | static_cast<uint32_t>(v);
+        ++filled_;
+    }
+    if (filled_ == 4) {
+        const int padding = padding_ > 0 ? padding_ : 0;
+        const uint32_t group = group_ << (6 * padding);
+        out += static_cast<char>(group >> 16);
+        if (padding < 2) out += static_cast<char>((group >> 8) & 0xFF);
+        if (padding < 1) out += static_cast<char>(group & 0xFF);
+        group_ = 0;
+        filled_ = 0;
+        if (padding > 0) padding_ = -1;  // nothing may follow a padded group
+    } else if (padding_ < 0) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace midas::packet

@@ -51,6 +51,25 @@ std::string FromUtf8(const char* utf8, const std::string& what) {
     return out;
 }
 
+// A text value's character data is converted a piece at a time, each cut after a whole UTF-8
+// character, so that a huge value is never held as UTF-8 and as stored bytes at once.
+constexpr size_t kTextPiece = size_t{1} << 20;
+
+// The length of `text` up to its last whole UTF-8 character (all of it when it ends whole or is
+// no UTF-8 there: the conversion then names the fault).
+size_t WholeCharacters(std::string_view text) {
+    const size_t end = text.size();
+    for (size_t back = 1; back <= 4 && back <= end; ++back) {
+        const auto c = static_cast<unsigned char>(text[end - back]);
+        if (c < 0x80) return end;
+        if (c >= 0xC0) {
+            const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            return back >= need ? end : end - back;
+        }
+    }
+    return end;
+}
+
 // The attributes of an element as the parser gives them: name, value, ..., null.
 class Attributes {
   public:
@@ -228,7 +247,15 @@ class StreamReader {
     }
 
     void Text(const char* s, int length) {
-        if (place_ == Place::Value && skipping_ == 0) text_.append(s, static_cast<size_t>(length));
+        if (place_ != Place::Value || skipping_ != 0) return;
+        // A blob is decoded as it arrives: its text and its bytes are never both whole in memory.
+        if (base64_) {
+            base64Decoder_.Feed(std::string_view(s, static_cast<size_t>(length)),
+                                strings_[values_]);
+            return;
+        }
+        text_.append(s, static_cast<size_t>(length));
+        if (text_.size() >= kTextPiece) ConvertText(WholeCharacters(text_));
     }
 
     void Finish(store::Collection& target) {
@@ -278,24 +305,37 @@ class StreamReader {
             Bad(Where() + " has the unknown encoding '" + encoding + "'");
         base64_ = encoding != nullptr;
         text_.clear();
+        strings_[values_].clear();
+        base64Decoder_ = Base64Decoder();
     }
 
     void EndValue() {
         const FieldDef& field = schema_.fields[values_];
         std::string& value = strings_[values_];
-        value.clear();
-        if (!null_) {
-            if (!base64_) {
-                value = FromUtf8(text_.c_str(), Where());
-            } else if (!DecodeBase64(text_, value)) {
-                Bad(Where() + " is not valid base64");
-            }
+        if (null_) {
+            value.clear();
+        } else if (!base64_) {
+            ConvertText(text_.size());
+        } else if (!base64Decoder_.Finish()) {
+            Bad(Where() + " is not valid base64");
         }
         if (value.size() > field.maxLength)
             Bad(Where() + ": the value is longer than the field allows");
         refs_[values_] = {reinterpret_cast<const uint8_t*>(value.data()),
                           static_cast<uint32_t>(value.size()), null_};
         ++values_;
+    }
+
+    // Converts the first `length` bytes of the value's text and appends them to the value.
+    void ConvertText(size_t length) {
+        char32_t bad = 0;
+        if (!text::cp1250::FromUtf8(std::string_view(text_).substr(0, length), piece_, bad)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
+            Bad(Where() + " holds the character " + code + ", which Windows-1250 cannot store");
+        }
+        strings_[values_] += piece_;
+        text_.erase(0, length);
     }
 
     void EndRecord() {
@@ -338,7 +378,9 @@ class StreamReader {
     std::string where_;
     uint32_t values_ = 0;
     bool null_ = false, base64_ = false;
-    std::string text_;
+    std::string text_;   // UTF-8 of a text value not yet converted
+    std::string piece_;  // the last piece converted
+    Base64Decoder base64Decoder_;
     std::vector<std::string> strings_;
     std::vector<FieldValue> refs_;
 };
