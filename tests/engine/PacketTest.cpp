@@ -227,6 +227,40 @@ TEST(XmlPacket, CdataSectionsAreReadWhole) {
     }
 }
 
+// Values of several MiB arrive from the parser in many pieces: a text of two-byte characters is
+// converted piece by piece, a blob's base64 (its lines cutting through groups) is decoded as it
+// comes, and both read back whole.
+TEST(XmlPacket, HugeValuesArriveInPiecesAndReadWhole) {
+    std::string text, stored;
+    for (int i = 0; i < 300000; ++i) {
+        // "čřa" and a line end: the parser breaks at lines.
+        text +=
+            "\xc4\x8d\xc5\x99"
+            "a\n";
+        stored +=
+            "\xe8\xf8"
+            "a\n";
+    }
+    std::string blob;
+    for (int i = 0; i < 3 << 20; ++i) blob += static_cast<char>((i * 7) % 251);
+    const std::string base64 = midas::packet::EncodeBase64(blob);
+    std::string lines;
+    for (size_t at = 0; at < base64.size(); at += 75) lines += base64.substr(at, 75) + "\n";
+    const std::string packet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<packet version=\"1\"><fields>"
+        "<field name=\"Kluce\" lengthWidth=\"1\" type=\"0x0049\" attributes=\"0\">"
+        "<property name=\"WIDTH\" width=\"2\" type=\"0x0002\" int=\"40\"/></field>"
+        "<field name=\"Pokecy\" lengthWidth=\"4\" type=\"0x004B\" attributes=\"0\"/>"
+        "<field name=\"Obrazky\" lengthWidth=\"4\" type=\"0x0048\" attributes=\"0\"/>"
+        "</fields><records><record><value>k</value><value>" +
+        text + "</value><value encoding=\"base64\">" + lines +
+        "</value></record></records></packet>\n";
+    const auto back = Read(packet);
+    ASSERT_EQ(back->Count(), 1u);
+    EXPECT_TRUE(AsString(back->Value(0, 1)) == stored);
+    EXPECT_TRUE(AsString(back->Value(0, 2)) == blob);
+}
+
 }  // namespace
 
 namespace {
