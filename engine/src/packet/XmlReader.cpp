@@ -212,6 +212,7 @@ class StreamReader {
                 if (!is("record")) break;
                 where_ = "record " + std::to_string(records_ + 1);
                 values_ = 0;
+                BeginRecord();
                 return Enter(Place::Record);
             case Place::Record:
                 if (!is("value")) break;
@@ -249,9 +250,11 @@ class StreamReader {
     void Text(const char* s, int length) {
         if (place_ != Place::Value || skipping_ != 0) return;
         // A blob is decoded as it arrives: its text and its bytes are never both whole in memory.
+        if (null_) return;
         if (base64_) {
-            base64Decoder_.Feed(std::string_view(s, static_cast<size_t>(length)),
-                                strings_[values_]);
+            piece_.clear();
+            base64Decoder_.Feed(std::string_view(s, static_cast<size_t>(length)), piece_);
+            Append(piece_);
             return;
         }
         text_.append(s, static_cast<size_t>(length));
@@ -293,8 +296,6 @@ class StreamReader {
         codec_.emplace(schema_);
         loader_.emplace(collator_, schema_, 0);
         values_ = 0;
-        strings_.resize(codec_->FieldCount());
-        refs_.resize(codec_->FieldCount());
     }
 
     void BeginValue(const Attributes& a) {
@@ -305,24 +306,54 @@ class StreamReader {
             Bad(Where() + " has the unknown encoding '" + encoding + "'");
         base64_ = encoding != nullptr;
         text_.clear();
-        strings_[values_].clear();
         base64Decoder_ = Base64Decoder();
+        if (null_) return;
+        // The value is written straight into the record area behind room for its length.
+        const uint16_t width = schema_.fields[values_].lengthWidth;
+        Reserve(width);
+        lengthAt_ = used_;
+        used_ += width;
+        valueStart_ = used_;
+    }
+
+    // A record is encoded in place as its values arrive: the null bitmap first, then each value
+    // that is not null, its length and its bytes (store/RecordCodec.h).
+    void BeginRecord() {
+        const size_t bitmap = codec_->BitmapSize();
+        Reserve(bitmap);
+        recordStart_ = used_;
+        std::memset(area_ + used_, 0, bitmap);
+        used_ += bitmap;
+    }
+
+    void Reserve(size_t bytes) {
+        if (used_ + bytes > capacity_) Grow(used_ + bytes);
+    }
+
+    void Append(std::string_view bytes) {
+        Reserve(bytes.size());
+        if (!bytes.empty()) std::memcpy(area_ + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
     }
 
     void EndValue() {
         const FieldDef& field = schema_.fields[values_];
-        std::string& value = strings_[values_];
         if (null_) {
-            value.clear();
-        } else if (!base64_) {
+            area_[recordStart_ + values_ / 8] |= static_cast<uint8_t>(1u << (values_ % 8));
+            ++values_;
+            return;
+        }
+        if (!base64_) {
             ConvertText(text_.size());
         } else if (!base64Decoder_.Finish()) {
             Bad(Where() + " is not valid base64");
         }
-        if (value.size() > field.maxLength)
+        const size_t length = used_ - valueStart_;
+        if (length > field.maxLength ||
+            (field.lengthWidth < 4 && length >= (size_t{1} << (8 * field.lengthWidth))))
             Bad(Where() + ": the value is longer than the field allows");
-        refs_[values_] = {reinterpret_cast<const uint8_t*>(value.data()),
-                          static_cast<uint32_t>(value.size()), null_};
+        for (uint16_t i = 0; i < field.lengthWidth; ++i)
+            area_[lengthAt_ + i] = static_cast<uint8_t>(length >> (8 * i));
         ++values_;
     }
 
@@ -334,7 +365,7 @@ class StreamReader {
             std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
             Bad(Where() + " holds the character " + code + ", which Windows-1250 cannot store");
         }
-        strings_[values_] += piece_;
+        Append(piece_);
         text_.erase(0, length);
     }
 
@@ -342,12 +373,7 @@ class StreamReader {
         if (values_ != codec_->FieldCount())
             Bad(where_ + " has fewer values than there are fields");
         if (records_ == 0xFFFFFFFFu) Bad("too many records");
-        const size_t size = codec_->EncodedSize(refs_.data());
-        if (used_ + size > capacity_) Grow(used_ + size);
-        uint8_t* record = area_ + used_;
-        codec_->Encode(refs_.data(), record);
-        used_ += size;
-        loader_->Keep(record, size);
+        loader_->Keep(area_ + recordStart_, used_ - recordStart_);
         ++records_;
     }
 
@@ -379,10 +405,11 @@ class StreamReader {
     uint32_t values_ = 0;
     bool null_ = false, base64_ = false;
     std::string text_;   // UTF-8 of a text value not yet converted
-    std::string piece_;  // the last piece converted
+    std::string piece_;  // the last piece converted or decoded
     Base64Decoder base64Decoder_;
-    std::vector<std::string> strings_;
-    std::vector<FieldValue> refs_;
+    size_t recordStart_ = 0;  // where the record being read begins in the area
+    size_t lengthAt_ = 0;     // where the value being read keeps its length
+    size_t valueStart_ = 0;   // where its bytes begin
 };
 
 // The parser's memory comes through operator new, as all of the engine's does, so that what a
