@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
+#include "EngineFwd.h"
 #include "EngineRef.h"
-#include "midas/dsintf.h"
 
 namespace db {
 
@@ -52,6 +52,10 @@ class EngineLoader {
     // The folder of /proc/self/exe.
     static std::filesystem::path ExecutableFolder();
 
+    // DllGetClassObject's type (checked against the engine's header where it is defined).
+    using ClassObjectFn = midas::Result (*)(const midas::Guid* clsid, const midas::Guid* iid,
+                                            void** out);
+
   private:
     void* CreateObject(const midas::Guid& clsid, const midas::Guid& iid);
     bool TryOpen(const std::string& name, bool registerFirst = false);
@@ -59,7 +63,7 @@ class EngineLoader {
     std::filesystem::path registryRoot_;
     std::filesystem::path programFolder_;
     void* handle_ = nullptr;
-    DllGetClassObjectFn getClassObject_ = nullptr;
+    ClassObjectFn getClassObject_ = nullptr;
     std::string loadedName_;
 };
 

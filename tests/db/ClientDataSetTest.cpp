@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
 #include "db/PictureValue.h"
+#include "midas/dsintf.h"
 #include "text/Cp1250.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST_F(DbStoreTest, OpensTheBuiltInEmptyCollection) {
     EXPECT_EQ(f[2]->FieldName(), "Obrazky");
     EXPECT_EQ(f[2]->Kind(), db::FieldKind::Graphic);
     EXPECT_TRUE(store->FieldByName("kLUCE").IsNull());  // names compare without case
-    EXPECT_EQ(store->SaveToBytes(midas::PacketForm::Binary), ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(store->SaveToBytes(midas::PacketForm::Binary), db::BuiltInEmptyPacket());
 }
 
 TEST_F(DbStoreTest, KeepsKeyOrderAndTellsCaseApart) {
@@ -241,7 +243,7 @@ TEST_F(DbStoreTest, ZeroLengthOrMissingFileKeepsWhatWasHeld) {
 TEST_F(DbStoreTest, UnreadableContentLeavesTheStoreClosedAndOpenFailsAlike) {
     for (const std::string& content :
          {std::string("not a packet"), std::string("\x96\x19\xE0\xBD\x01\x00", 6),
-          ClientDataSet::BuiltInEmptyPacket().substr(0, 100)}) {
+          db::BuiltInEmptyPacket().substr(0, 100)}) {
         auto store = OpenStore({"a"});
         dbtest::WriteFile(dir() / "bad.cds", content);
         std::string first;
@@ -299,7 +301,7 @@ TEST_F(DbStoreTest, EmptyCollectionSavesAsTheBuiltInPacket) {
     store->EmptyDataSet();
     const auto file = dir() / "empty.cds";
     store->SaveToFile(file.string());
-    EXPECT_EQ(dbtest::ReadFile(file), ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(dbtest::ReadFile(file), db::BuiltInEmptyPacket());
     store->Close();
     store->LoadFromFile(file.string());
     EXPECT_EQ(store->Fields().size(), 3u);

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
+#include "db/EngineLoader.h"
 
 namespace {
 
@@ -69,8 +71,8 @@ TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
             store = std::make_unique<ClientDataSet>(engine(), "cdsZB", std::vector<db::FieldDef>{},
                                                     "Kluce", "");
         else if (c.start == NoSnapshot)
-            store = std::make_unique<ClientDataSet>(engine(), "cdsZB",
-                                                    ClientDataSet::BuiltInFieldDefs(), "Kluce", "");
+            store = std::make_unique<ClientDataSet>(engine(), "cdsZB", db::BuiltInFieldDefs(),
+                                                    "Kluce", "");
         else
             store = OpenStore(c.start == OpenWithRecord ? std::vector<std::string>{"a"}
                                                         : std::vector<std::string>{});
@@ -85,7 +87,7 @@ TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
 }
 
 TEST_F(DbErrorsTest, CollectionWithoutTheKeyFieldCannotOpen) {
-    std::string packet = ClientDataSet::BuiltInEmptyPacket();
+    std::string packet = db::BuiltInEmptyPacket();
     const auto at = packet.find("Kluce");
     packet.replace(at, 5, "Slovo");  // same length: still a well-formed packet
     dbtest::WriteFile(dir() / "nokey.cds", packet);

@@ -8,6 +8,7 @@
 #include "db/Journal.h"
 #include "db/JournalFile.h"
 #include "db/JournalReplay.h"
+#include "midas/dsintf.h"
 
 namespace {
 

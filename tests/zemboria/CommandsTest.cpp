@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 
 namespace {
 
@@ -176,8 +177,7 @@ TEST_F(CommandsTest, EmptyOnlyOnOkAndThenSavesTheEmptyCollection) {
     EXPECT_EQ(cds().RecordCount(), 0);
     EXPECT_EQ(status(), QStringLiteral("Zemboria.cds; Počet záznamů: 0"));
     EXPECT_FALSE(form().ui.BtnVyprazdniDB->isEnabled());
-    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(),
-              db::ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(), db::BuiltInEmptyPacket());
 }
 
 TEST_F(CommandsTest, AddAndChangeOnClosedStoreShowTheStoreErrorWithoutTheDialog) {

@@ -7,6 +7,7 @@
 
 #include "EditorFixture.h"
 #include "FileProgress.h"
+#include "db/BuiltInSchema.h"
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
 #include "profile/ProfileFile.h"
@@ -199,7 +200,7 @@ TEST_F(FileCommandsTest, NewWithANewNameStartsEmptyAndWritesNothingUntilSaved) {
     EXPECT_EQ(dialogs.messages().size(), 1u) << "the failed load is not reported";
 
     form().ui.Uloz1->trigger();
-    EXPECT_EQ(ReadFile(fresh).toStdString(), db::ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(ReadFile(fresh).toStdString(), db::BuiltInEmptyPacket());
 }
 
 TEST_F(FileCommandsTest, NewOnAnExistingDatabaseFileOpensIt) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 #include "forms/ApplicationTitle.h"
 #include "profile/ProfileFile.h"
 
@@ -55,8 +56,7 @@ TEST_F(EditorTest, FirstStartWithNoFilesCreatesBothOnClose) {
     EXPECT_EQ(SettingsLines(ReadFile(settingsFile())),
               QStringList({"[Form]", "Top=100", "Left=100", "[Data]", "Path=" + folder(),
                            "File=Zemboria.cds"}));
-    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(),
-              db::ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(), db::BuiltInEmptyPacket());
     EXPECT_EQ(dialogs.messages().size(), 1u) << "closing asks nothing";
 }
 

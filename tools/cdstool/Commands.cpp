@@ -16,6 +16,7 @@
 
 #include "Keeping.h"
 #include "backups/BackupStore.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/PictureValue.h"
 #include "files/AtomicWriter.h"
@@ -188,8 +189,7 @@ int New(db::EngineLoader& engine, const Request& request) {
         throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + request.file);
     if (!ec && std::filesystem::exists(status))
         throw Failure(request.file + " already exists; it is left as it is");
-    ClientDataSet store(engine, kStoreName, ClientDataSet::BuiltInFieldDefs(),
-                        ClientDataSet::kBuiltInKeyField, "");
+    ClientDataSet store(engine, kStoreName, db::BuiltInFieldDefs(), db::kKeyField, "");
     store.CreateDataSet();
     store.SaveToFile(request.file);
     return 0;

@@ -17,6 +17,7 @@
 #include "Picture.h"
 #include "StarDict.h"
 #include "Tsv.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "text/Cp1250.h"
 
@@ -141,9 +142,8 @@ std::unique_ptr<db::ClientDataSet> OpenCollection(db::EngineLoader& engine,
     std::error_code ec;
     const auto status = fs::symlink_status(file, ec);
     if (ec == std::errc::no_such_file_or_directory || (!ec && !fs::exists(status))) {
-        auto store = std::make_unique<db::ClientDataSet>(engine, kStoreName,
-                                                         db::ClientDataSet::BuiltInFieldDefs(),
-                                                         db::ClientDataSet::kBuiltInKeyField, "");
+        auto store = std::make_unique<db::ClientDataSet>(engine, kStoreName, db::BuiltInFieldDefs(),
+                                                         db::kKeyField, "");
         store->CreateDataSet();
         return store;
     }
