@@ -109,7 +109,7 @@ TEST_F(CommandsTest, EqualKeysAreRefusedOnAddAndChange) {
              });
     EXPECT_EQ(Keys().size(), 3);
 
-    ASSERT_TRUE(cds().Locate("Kluce", "beta", {}));
+    ASSERT_TRUE(cds().Locate(db::kKeyField, "beta", {}));
     const std::size_t asked = dialogs.messages().size();
     InDetail([&] { form().ZmenZaznam(); },
              [&](TDetail& d) {
@@ -144,7 +144,7 @@ TEST_F(CommandsTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
     EXPECT_EQ(Keys(), QStringList({"a", "b"}));
     EXPECT_EQ(status(), QStringLiteral("Zemboria.cds; Počet záznamů: 2"));
 
-    ASSERT_TRUE(cds().Locate("Kluce", "a", {}));
+    ASSERT_TRUE(cds().Locate(db::kKeyField, "a", {}));
     dialogs.AnswerMessage(forms::mrOk);
     form().ZmazZaznam();
     EXPECT_EQ(Keys(), QStringList({"b"}));
@@ -200,7 +200,7 @@ TEST_F(CommandsTest, AddAndChangeOnClosedStoreShowTheStoreErrorWithoutTheDialog)
 TEST_F(CommandsTest, CtrlDeleteInTheKeyListAsksThroughTheWindowsDialogs) {
     AddRecord("a", false);
     AddRecord("b", false);
-    ASSERT_TRUE(cds().Locate("Kluce", "a", {}));
+    ASSERT_TRUE(cds().Locate(db::kKeyField, "a", {}));
     dialogs.AnswerMessage(forms::mrCancel);
     QTest::keyClick(form().ui.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(Keys(), QStringList({"a", "b"}));

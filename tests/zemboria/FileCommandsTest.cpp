@@ -39,7 +39,8 @@ class FileCommandsTest : public EditorTest {
         store->Open();
         for (const QString& key : keys) {
             store->Append();
-            store->FieldByName("Kluce").SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
+            store->FieldByName(db::kKeyField)
+                .SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
             store->Post();
         }
         store->SaveToFile(name.toStdString());
