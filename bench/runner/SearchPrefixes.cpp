@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "db/BuiltInSchema.h"
+#include "db/ClientDataSet.h"
 #include "text/Cp1250.h"
 
 namespace bench {

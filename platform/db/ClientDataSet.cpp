@@ -108,10 +108,6 @@ DbError ClientDataSet::EngineFailure(midas::Result r, const char* message) const
     }
 }
 
-void ClientDataSet::ThrowEngine(midas::Result r, const char* message) const {
-    throw EngineFailure(r, message);
-}
-
 void ClientDataSet::RequireOpen() const {
     if (state_ == DataSetState::Closed)
         throw Prefixed(ErrorCode::ClosedDataSet,
@@ -171,7 +167,7 @@ void ClientDataSet::BuildFields() {
     for (uint32_t i = 0; i < count; ++i) {
         midas::FieldDesc desc{};
         if (const auto r = base_->GetFieldDesc(i, &desc); r != midas::kOk)
-            ThrowEngine(r, base_->LastError());
+            throw EngineFailure(r, base_->LastError());
         desc.name[sizeof desc.name - 1] = '\0';
         defs.push_back({desc.name, FromEngine(desc.kind), desc.size});
         if (keyIndex_ < 0 && EqualNoCase(desc.name, keyField_)) keyIndex_ = static_cast<int>(i);
@@ -190,13 +186,13 @@ void ClientDataSet::OpenFromSnapshot() {
         base = engine_.CreateBase();
         const auto& packet = std::get<std::string>(snapshot_);
         if (const auto r = LoadPacket(*base.get(), packet, progress_); r != midas::kOk)
-            ThrowEngine(r, base->LastError());
+            throw EngineFailure(r, base->LastError());
         if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
-            ThrowEngine(r, base->LastError());
+            throw EngineFailure(r, base->LastError());
     }
     auto cursor = engine_.CreateCursor();
     if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
-        ThrowEngine(r, cursor->LastError());
+        throw EngineFailure(r, cursor->LastError());
     base_ = std::move(base);
     cursor_ = std::move(cursor);
 }
@@ -264,11 +260,11 @@ void ClientDataSet::CreateDataSet() {
     auto cursor = engine_.CreateCursor();
     if (const auto r = base->CreateEmpty(descs.data(), static_cast<uint32_t>(descs.size()));
         r != midas::kOk)
-        ThrowEngine(r, base->LastError());
+        throw EngineFailure(r, base->LastError());
     if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
-        ThrowEngine(r, base->LastError());
+        throw EngineFailure(r, base->LastError());
     if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
-        ThrowEngine(r, cursor->LastError());
+        throw EngineFailure(r, cursor->LastError());
     base_ = std::move(base);
     cursor_ = std::move(cursor);
     BuildFields();
@@ -333,7 +329,7 @@ std::string ClientDataSet::SaveToBytes(midas::PacketForm form) {
     ResolvePending();
     midas::StringSink sink;
     if (const auto r = base_->WritePacket(form, &sink); r != midas::kOk)
-        ThrowEngine(r, base_->LastError());
+        throw EngineFailure(r, base_->LastError());
     return std::move(sink.bytes);
 }
 
@@ -342,7 +338,7 @@ void ClientDataSet::SaveToFile(const std::string& fileName) {
     ResolvePending();
     KeepUntakenFile(fileName, unreadableFile_);
     if (const auto r = SaveFile(*base_.get(), fileName, progress_, writeFailure_); r != midas::kOk)
-        ThrowEngine(r, base_->LastError());
+        throw EngineFailure(r, base_->LastError());
     if (!unreadableFile_.empty() && SameFileKey(fileName) == unreadableFile_)
         unreadableFile_.clear();
 }
@@ -386,7 +382,7 @@ void ClientDataSet::Edit() {
         midas::FieldValue v{};
         if (const auto r = cursor_->GetValue(current_, static_cast<uint32_t>(i), &v);
             r != midas::kOk)
-            ThrowEngine(r, cursor_->LastError());
+            throw EngineFailure(r, cursor_->LastError());
         buffer->values.push_back(
             v.isNull ? Value() : Value(std::string(reinterpret_cast<const char*>(v.data), v.size)));
     }
@@ -417,7 +413,7 @@ void ClientDataSet::PostBuffer() {
         r = cursor_->ModifyRecord(static_cast<uint64_t>(current_), values.data(),
                                   static_cast<uint32_t>(values.size()), keyChanged, &position);
     }
-    if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    if (r != midas::kOk) throw EngineFailure(r, cursor_->LastError());
     std::optional<StoreChange> change;
     if (changeListener_) {
         change.emplace();
@@ -494,7 +490,7 @@ void ClientDataSet::Delete() {
         if (keyIndex_ >= 0 && !CurrentIsNull(keyIndex_)) change->oldKey = CurrentValue(keyIndex_);
     }
     if (const auto r = cursor_->DeleteRecord(static_cast<uint64_t>(current_)); r != midas::kOk)
-        ThrowEngine(r, cursor_->LastError());
+        throw EngineFailure(r, cursor_->LastError());
     const auto count = static_cast<int64_t>(cursor_->RecordCount());
     current_ = std::min(current_, count - 1);
     eof_ = count == 0;
@@ -506,7 +502,8 @@ void ClientDataSet::Delete() {
 void ClientDataSet::EmptyDataSet() {
     RequireOpen();
     ResolvePending();
-    if (const auto r = base_->EmptyRecords(); r != midas::kOk) ThrowEngine(r, base_->LastError());
+    if (const auto r = base_->EmptyRecords(); r != midas::kOk)
+        throw EngineFailure(r, base_->LastError());
     current_ = -1;
     eof_ = true;
     ForEachLink([](DataLink& link) { link.DataSetChanged(); });
@@ -560,7 +557,7 @@ bool ClientDataSet::Locate(std::string_view fieldName, std::string_view text,
     const auto r = prefix ? cursor_->LocatePrefix(text.data(), text.size(), &position)
                           : cursor_->LocateExact(text.data(), text.size(), &position);
     if (r == midas::kNotFound) return false;
-    if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    if (r != midas::kOk) throw EngineFailure(r, cursor_->LastError());
     current_ = static_cast<int64_t>(position);
     eof_ = false;
     ForEachLink([](DataLink& link) { link.RecordLocated(); });
@@ -596,7 +593,7 @@ std::string_view ClientDataSet::ValueViewAt(int64_t position, int field) const {
     if (const auto r =
             cursor_->GetValue(static_cast<uint64_t>(position), static_cast<uint32_t>(field), &v);
         r != midas::kOk)
-        ThrowEngine(r, cursor_->LastError());
+        throw EngineFailure(r, cursor_->LastError());
     return v.isNull ? std::string_view()
                     : std::string_view(reinterpret_cast<const char*>(v.data), v.size);
 }

@@ -198,7 +198,6 @@ class ClientDataSet {
     void UpdateLinks();
     void ShowScroll();
     DbError EngineFailure(midas::Result r, const char* message) const;
-    [[noreturn]] void ThrowEngine(midas::Result r, const char* message) const;
     DbError Prefixed(ErrorCode code, std::string_view text) const;
 
     EngineLoader& engine_;

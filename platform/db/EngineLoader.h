@@ -46,9 +46,6 @@ class EngineLoader {
     EngineRef<midas::IDSBase> CreateBase();
     EngineRef<midas::IDSCursor> CreateCursor();
 
-    const std::filesystem::path& registryRoot() const { return registryRoot_; }
-    const std::filesystem::path& programFolder() const { return programFolder_; }
-
     // The folder of /proc/self/exe.
     static std::filesystem::path ExecutableFolder();
 

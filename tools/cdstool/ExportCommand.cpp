@@ -15,6 +15,7 @@
 #include "Picture.h"
 #include "Tsv.h"
 #include "db/BuiltInSchema.h"
+#include "db/ClientDataSet.h"
 #include "files/AtomicWriter.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/PlainText.h"

@@ -5,6 +5,7 @@
 #include "DescriptionScan.h"
 #include "TextMatch.h"
 #include "db/BuiltInSchema.h"
+#include "db/ClientDataSet.h"
 #include "richtext/PlainText.h"
 #include "text/Cp1250.h"
 #include "text/Utf16.h"
