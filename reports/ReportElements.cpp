@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include "db/BuiltInSchema.h"
+
 namespace zemboria {
 
 report::Element DescriptionElement(std::string name, double left, double top) {
     report::Element element = DataElement(std::move(name), report::ElementKind::DataRichText,
-                                          "Pokecy", left, top, 178.06, 8.73);
+                                          db::kDescriptionField, left, top, 178.06, 8.73);
     element.font = Arial(10);
     element.background = QGuiApplication::palette().color(QPalette::Base);
     return element;

@@ -1,6 +1,7 @@
 #include "Unit5Layout.h"
 
 #include "ReportElements.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 
 using report::BandKind;
@@ -21,7 +22,7 @@ report::Report& Configured(report::Report& report) {
 
 report::Element KeyElement() {
     report::Element key =
-        DataElement("QRDBText1", ElementKind::DataText, "Kluce", 0, 2.12, 11.11, 6.61);
+        DataElement("QRDBText1", ElementKind::DataText, db::kKeyField, 0, 2.12, 11.11, 6.61);
     key.font = zemboria::Arial(13);
     key.alignment = report::Alignment::CenterOnBand;
     return key;
@@ -34,8 +35,8 @@ PicturesReportLayout::PicturesReportLayout(db::ClientDataSet& cdsZB)
       DetailBand1(Configured(QuickRep1).AddBand("DetailBand1", BandKind::Detail, 10.85)),
       QRDBText1(DetailBand1.Add(KeyElement())),
       ChildBand1(QuickRep1.AddChild(DetailBand1, "ChildBand1", 44.45)),
-      QRDBImage1(ChildBand1.Add(DataElement("QRDBImage1", ElementKind::DataPicture, "Obrazky",
-                                            69.85, 2.12, 46.83, 38.36))),
+      QRDBImage1(ChildBand1.Add(DataElement("QRDBImage1", ElementKind::DataPicture,
+                                            db::kPictureField, 69.85, 2.12, 46.83, 38.36))),
       ChildBand2(QuickRep1.AddChild(ChildBand1, "ChildBand2", 14.82)),
       QRDBRichText1(ChildBand2.Add(zemboria::DescriptionElement("QRDBRichText1", 4.23, 2.12))),
       PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 10.58)),
@@ -48,5 +49,5 @@ PicturesReportLayout::PicturesReportLayout(db::ClientDataSet& cdsZB)
 }
 
 void PicturesReportLayout::ObrTestTisk(report::Band&, bool) {
-    ChildBand1.SetEnabled(!QuickRep1.DataSet().FieldByName("Obrazky").IsNull());
+    ChildBand1.SetEnabled(!QuickRep1.DataSet().FieldByName(db::kPictureField).IsNull());
 }

@@ -1,6 +1,7 @@
 #include "Unit6Layout.h"
 
 #include "ReportElements.h"
+#include "db/BuiltInSchema.h"
 
 using report::BandKind;
 using report::ElementKind;
@@ -29,7 +30,7 @@ KeysReportLayout::KeysReportLayout(db::ClientDataSet& cdsZB)
       QRSysData1(DetailBand1.Add(
           ReportElement("QRSysData1", ElementKind::DetailNumber, 6.35, 0, 15.88, 4.50))),
       QRDBText1(DetailBand1.Add(
-          DataElement("QRDBText1", ElementKind::DataText, "Kluce", 23.28, 0, 9.00, 4.50))),
+          DataElement("QRDBText1", ElementKind::DataText, db::kKeyField, 23.28, 0, 9.00, 4.50))),
       PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 8.47)),
       QRSysData4(PageFooterBand1.Add(
           ReportElement("QRSysData4", ElementKind::DateTime, 167.22, 2.12, 17.99, 4.50))) {}

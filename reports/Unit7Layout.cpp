@@ -1,6 +1,7 @@
 #include "Unit7Layout.h"
 
 #include "ReportElements.h"
+#include "db/BuiltInSchema.h"
 
 using report::BandKind;
 using report::ElementKind;
@@ -25,7 +26,7 @@ report::Element Number() {
 
 report::Element Key() {
     report::Element key =
-        DataElement("QRDBText1", ElementKind::DataText, "Kluce", 19.05, 4.23, 11.11, 5.29);
+        DataElement("QRDBText1", ElementKind::DataText, db::kKeyField, 19.05, 4.23, 11.11, 5.29);
     key.font = zemboria::Arial(13);
     return key;
 }

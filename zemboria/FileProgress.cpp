@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "db/ClientDataSet.h"
+
 namespace {
 
 constexpr int kSteps = 1000;

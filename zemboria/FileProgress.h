@@ -9,7 +9,10 @@
 #include <QString>
 #include <functional>
 
-#include "db/ClientDataSet.h"
+namespace db {
+class ClientDataSet;
+struct Progress;
+}  // namespace db
 
 class QLabel;
 class QProgressBar;

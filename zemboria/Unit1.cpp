@@ -22,6 +22,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "db/BuiltInSchema.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
@@ -154,11 +155,11 @@ void TForm1::ConnectHandlers() {
 void TForm1::Attach(TdmZB& dmZB) {
     dmZB_ = &dmZB;
     ui.DBGrid1->setDataSource(&dmZB.dsZB);
-    ui.DBGrid1->setDataField(QStringLiteral("Kluce"));
+    ui.DBGrid1->setDataField(QString::fromLatin1(db::kKeyField));
     ui.DBImage1->setDataSource(&dmZB.dsZB);
-    ui.DBImage1->setDataField(QStringLiteral("Obrazky"));
+    ui.DBImage1->setDataField(QString::fromLatin1(db::kPictureField));
     ui.DBRichEdit1->setDataSource(&dmZB.dsZB);
-    ui.DBRichEdit1->setDataField(QStringLiteral("Pokecy"));
+    ui.DBRichEdit1->setDataField(QString::fromLatin1(db::kDescriptionField));
 }
 
 void TForm1::ReadSettings() {

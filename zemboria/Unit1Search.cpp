@@ -6,6 +6,7 @@
 #include "FindAgain.h"
 #include "SearchProgress.h"
 #include "Unit1.h"
+#include "db/BuiltInSchema.h"
 #include "forms/FindDialog.h"
 #include "forms/Guard.h"
 #include "store/Unit2.h"
@@ -35,7 +36,7 @@ void TForm1::NajdiKluc() {
     // A character that the keys' code page cannot hold is in no key; the search with an empty
     // text still posts a pending edit, as every search does, and finds nothing.
     const auto text = text::cp1250::FromUtf8(ui.HladajEBX->text().toStdString());
-    cds.Locate("Kluce", text.value_or(std::string()), options);
+    cds.Locate(db::kKeyField, text.value_or(std::string()), options);
 }
 
 void TForm1::Hledej1Click() {

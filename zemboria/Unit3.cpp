@@ -11,6 +11,7 @@
 
 #include "Accessibility.h"
 #include "FormatShortcuts.h"
+#include "db/BuiltInSchema.h"
 #include "forms/Dialogs.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
@@ -27,11 +28,11 @@ TDetail::TDetail(TdmZB& dmZB, forms::Dialogs& dialogs, QWidget* parent)
     ui.BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
     ui.DBEdit1->setDataSource(&dmZB.dsZB);
-    ui.DBEdit1->setDataField(QStringLiteral("Kluce"));
+    ui.DBEdit1->setDataField(QString::fromLatin1(db::kKeyField));
     ui.DBImage1->setDataSource(&dmZB.dsZB);
-    ui.DBImage1->setDataField(QStringLiteral("Obrazky"));
+    ui.DBImage1->setDataField(QString::fromLatin1(db::kPictureField));
     ui.DBRichEdit1->setDataSource(&dmZB.dsZB);
-    ui.DBRichEdit1->setDataField(QStringLiteral("Pokecy"));
+    ui.DBRichEdit1->setDataField(QString::fromLatin1(db::kDescriptionField));
     ui.DBEdit1->setDialogs(&dialogs);
     ui.DBImage1->setDialogs(&dialogs);
     ui.DBRichEdit1->setDialogs(&dialogs);

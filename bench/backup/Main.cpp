@@ -20,6 +20,7 @@
 #include "backups/BackupStore.h"
 #include "backups/Keeper.h"
 #include "data/Entries.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/EngineLoader.h"
 #include "files/FileClone.h"
@@ -110,9 +111,9 @@ int main(int argc, char** argv) try {
         for (size_t i = 0; i < entries; ++i) {
             const bench::Entry e = generator.next();
             store->Append();
-            store->FieldByName("Kluce").SetAsString(e.key);
-            store->FieldByName("Pokecy").SetBytes(e.rtf);
-            if (!e.picture.empty()) store->FieldByName("Obrazky").SetBytes(e.picture);
+            store->FieldByName(db::kKeyField).SetAsString(e.key);
+            store->FieldByName(db::kDescriptionField).SetBytes(e.rtf);
+            if (!e.picture.empty()) store->FieldByName(db::kPictureField).SetBytes(e.picture);
             store->Post();
         }
         store->SaveToFile(master.string());

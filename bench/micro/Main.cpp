@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/Entries.h"
+#include "db/BuiltInSchema.h"
 #include "runner/SearchPrefixes.h"
 #include "sides/StoreSide.h"
 
@@ -38,8 +39,8 @@ void post(benchmark::State& state) {
 
 void locate(benchmark::State& state, const bench::SearchCase& c) {
     for (auto _ : state) {
-        const bool found =
-            side->store().Locate("Kluce", c.text, {.caseInsensitive = true, .partialKey = true});
+        const bool found = side->store().Locate(db::kKeyField, c.text,
+                                                {.caseInsensitive = true, .partialKey = true});
         if (found != c.expectFound) {
             state.SkipWithError("the search gave the wrong answer");
             break;
@@ -50,7 +51,7 @@ void locate(benchmark::State& state, const bench::SearchCase& c) {
 // What the key list does for one screen: 30 keys from a random place.
 void keyListPage(benchmark::State& state) {
     db::ClientDataSet& store = side->store();
-    const int key = store.FieldByName("Kluce").Index();
+    const int key = store.FieldByName(db::kKeyField).Index();
     const int64_t count = store.RecordCount();
     std::mt19937_64 random(5);
     for (auto _ : state) {

@@ -22,6 +22,7 @@
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
 #include "data/Entries.h"
+#include "db/BuiltInSchema.h"
 #include "measure/Stats.h"
 #include "report/LayoutPass.h"
 #include "report/PagePainter.h"
@@ -167,10 +168,10 @@ int Run(int argc, char** argv) {
         longSide.openEmpty();
         db::ClientDataSet& longStore = longSide.store();
         longStore.Append();
-        longStore.FieldByName("Kluce").SetAsString("dlouhy");
+        longStore.FieldByName(db::kKeyField).SetAsString("dlouhy");
         std::string rtf = "{\\rtf1\\ansi ";
         for (int i = 0; i < 25000; ++i) rtf += "\\par ";
-        longStore.FieldByName("Pokecy").SetBytes(rtf + "konec}");
+        longStore.FieldByName(db::kDescriptionField).SetBytes(rtf + "konec}");
         longStore.Post();
         EntriesReportLayout longReport(longStore);
         const QString longPdf = longScratch.filePath("long.pdf");

@@ -17,6 +17,7 @@
 #include "../sides/SqliteSide.h"
 #include "../sides/StoreSide.h"
 #include "SearchPrefixes.h"
+#include "db/BuiltInSchema.h"
 #include "text/Cp1250.h"
 
 namespace bench {
@@ -131,7 +132,8 @@ void searchKeys(StoreSide& side) {
         bool found = false;
         for (int i = 0; i < 21; ++i) {
             Stopwatch watch;
-            found = store.Locate("Kluce", c.text, {.caseInsensitive = true, .partialKey = true});
+            found =
+                store.Locate(db::kKeyField, c.text, {.caseInsensitive = true, .partialKey = true});
             samples.push_back(watch.seconds());
         }
         if (found != c.expectFound || (found && !matchesPrefix(store, c.text)))

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "db/BuiltInSchema.h"
+#include "db/ClientDataSet.h"
 #include "text/Cp1250.h"
 
 namespace bench {
@@ -34,7 +36,7 @@ bool beginsWith(const icu::UnicodeString& key, const icu::UnicodeString& prefix)
 }  // namespace
 
 std::vector<SearchCase> searchCases(db::ClientDataSet& store) {
-    const int keyField = store.FieldByName("Kluce").Index();
+    const int keyField = store.FieldByName(db::kKeyField).Index();
     const int64_t count = store.RecordCount();
     if (count == 0) throw std::runtime_error("no keys to search");
     const std::string middleKey = store.ValueAt(count / 2, keyField);
@@ -68,7 +70,7 @@ std::vector<SearchCase> searchCases(db::ClientDataSet& store) {
 }
 
 bool matchesPrefix(db::ClientDataSet& store, const std::string& text) {
-    return beginsWith(folded(store.FieldByName("Kluce").AsString()), folded(text));
+    return beginsWith(folded(store.FieldByName(db::kKeyField).AsString()), folded(text));
 }
 
 }  // namespace bench

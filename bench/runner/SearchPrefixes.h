@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "db/ClientDataSet.h"
+namespace db {
+class ClientDataSet;
+}  // namespace db
 
 namespace bench {
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "db/BuiltInSchema.h"
+
 namespace bench {
 
 StoreSide::StoreSide(const std::filesystem::path& registryRoot)
@@ -9,9 +11,9 @@ StoreSide::StoreSide(const std::filesystem::path& registryRoot)
       store_(db::ClientDataSet::MakeBuiltIn(engine_, "cdsZB")) {}
 
 void StoreSide::bindFields() {
-    key_ = &store_->FieldByName("Kluce");
-    rtf_ = &store_->FieldByName("Pokecy");
-    picture_ = &store_->FieldByName("Obrazky");
+    key_ = &store_->FieldByName(db::kKeyField);
+    rtf_ = &store_->FieldByName(db::kDescriptionField);
+    picture_ = &store_->FieldByName(db::kPictureField);
 }
 
 void StoreSide::openEmpty() {
@@ -33,7 +35,7 @@ void StoreSide::load(const std::string& path) {
 }
 
 Entry StoreSide::find(const std::string& key) {
-    if (!store_->Locate("Kluce", key, {}))
+    if (!store_->Locate(db::kKeyField, key, {}))
         throw std::runtime_error("key missing from the store: " + key);
     return Entry{key_->AsString(), rtf_->AsBytes(), picture_->AsBytes()};
 }

@@ -8,6 +8,7 @@
 
 #include "../data/Entries.h"
 #include "db/ClientDataSet.h"
+#include "db/EngineLoader.h"
 
 namespace bench {
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "data/Entries.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "files/PendingRewrite.h"
 
@@ -50,9 +51,10 @@ InPlaceTrial MakeInPlaceTrial(db::EngineLoader& engine, const fs::path& dir, siz
     const auto made = bench::generateEntries(entries + 1);
     for (size_t i = 0; i < made.size(); ++i) {
         store->Append();
-        store->FieldByName("Kluce").SetAsString(made[i].key);
-        store->FieldByName("Pokecy").SetBytes(made[i].rtf);
-        if (!made[i].picture.empty()) store->FieldByName("Obrazky").SetBytes(made[i].picture);
+        store->FieldByName(db::kKeyField).SetAsString(made[i].key);
+        store->FieldByName(db::kDescriptionField).SetBytes(made[i].rtf);
+        if (!made[i].picture.empty())
+            store->FieldByName(db::kPictureField).SetBytes(made[i].picture);
         store->Post();
         if (i + 1 == entries) store->SaveToFile((base / "old.cds").string());
     }

@@ -17,6 +17,7 @@
 
 #include "Program.h"
 #include "Unit1.h"
+#include "db/BuiltInSchema.h"
 #include "db/EngineLoader.h"
 #include "forms/Dialogs.h"
 #include "forms/ModalResult.h"
@@ -53,7 +54,7 @@ void Say(const std::string& line) {
 }
 
 bool Exists(db::ClientDataSet& cds, const std::string& key) {
-    return cds.Active() && cds.RecordCount() > 0 && cds.Locate("Kluce", key, {});
+    return cds.Active() && cds.RecordCount() > 0 && cds.Locate(db::kKeyField, key, {});
 }
 
 void Run(Program& program, uint64_t seed) {
@@ -75,23 +76,23 @@ void Run(Program& program, uint64_t seed) {
             const std::string key = newKey();
             Say("B A " + key + "\t" + text);
             cds.Append();
-            cds.FieldByName("Kluce").SetAsString(key);
-            cds.FieldByName("Pokecy").SetAsString(text);
+            cds.FieldByName(db::kKeyField).SetAsString(key);
+            cds.FieldByName(db::kDescriptionField).SetAsString(text);
             cds.Post();
         } else if (what < 75) {
             // A new key is found first: the search for it moves the current record.
             const std::string fresh = pick(3) == 0 ? newKey() : std::string();
             cds.MoveTo(pick(static_cast<int>(count)));
-            const std::string old = cds.FieldByName("Kluce").AsString();
+            const std::string old = cds.FieldByName(db::kKeyField).AsString();
             const std::string key = fresh.empty() ? old : fresh;
             Say("B C " + old + "\t" + key + "\t" + text);
             cds.Edit();
-            cds.FieldByName("Kluce").SetAsString(key);
-            cds.FieldByName("Pokecy").SetAsString(text);
+            cds.FieldByName(db::kKeyField).SetAsString(key);
+            cds.FieldByName(db::kDescriptionField).SetAsString(text);
             cds.Post();
         } else if (what < 92) {
             cds.MoveTo(pick(static_cast<int>(count)));
-            Say("B D " + cds.FieldByName("Kluce").AsString());
+            Say("B D " + cds.FieldByName(db::kKeyField).AsString());
             cds.Delete();
         } else if (what < 94) {
             Say("B X");

@@ -32,6 +32,7 @@
 #include "InPlaceTrial.h"
 #include "JournalTrial.h"
 #include "data/Entries.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/EngineLoader.h"
 #include "profile/ProfileFile.h"
@@ -199,10 +200,10 @@ int main(int argc, char** argv) try {
         const auto entries = bench::generateEntries(options.entries + 1);
         for (size_t i = 0; i < entries.size(); ++i) {
             store->Append();
-            store->FieldByName("Kluce").SetAsString(entries[i].key);
-            store->FieldByName("Pokecy").SetBytes(entries[i].rtf);
+            store->FieldByName(db::kKeyField).SetAsString(entries[i].key);
+            store->FieldByName(db::kDescriptionField).SetBytes(entries[i].rtf);
             if (!entries[i].picture.empty())
-                store->FieldByName("Obrazky").SetBytes(entries[i].picture);
+                store->FieldByName(db::kPictureField).SetBytes(entries[i].picture);
             store->Post();
             if (i + 1 == options.entries) store->SaveToFile(oldCopy.string());
         }

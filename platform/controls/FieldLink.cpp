@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include "db/ClientDataSet.h"
 #include "text/Cp1250.h"
 
 namespace controls {

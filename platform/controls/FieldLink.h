@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-#include "db/ClientDataSet.h"
 #include "db/DataLink.h"
 
 class QWidget;

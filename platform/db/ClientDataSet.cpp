@@ -1,81 +1,26 @@
 #include "ClientDataSet.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "BuiltInSchema.h"
 #include "DataLink.h"
+#include "EngineLoader.h"
 #include "FileLoad.h"
-#include "files/AtomicWriter.h"
-#include "files/FileClone.h"
+#include "FileSave.h"
 #include "midas/StringSink.h"
+#include "midas/dsintf.h"
 
 namespace db {
 namespace {
 
 using Value = std::optional<std::string>;
 
-// The built-in empty collection: Kluce string 40, Pokecy formatted memo, Obrazky graphic.
-constexpr unsigned char kEmptyPacket[130] = {
-    0x96, 0x19, 0xE0, 0xBD, 0x01, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x82, 0x00,
-    // Kluce
-    0x05, 'K', 'l', 'u', 'c', 'e', 0x01, 0x00, 0x49, 0x00, 0x00, 0x00, 0x01, 0x00, 0x05, 'W', 'I',
-    'D', 'T', 'H', 0x02, 0x00, 0x02, 0x00, 0x28, 0x00,
-    // Pokecy
-    0x06, 'P', 'o', 'k', 'e', 'c', 'y', 0x04, 0x00, 0x4B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x07, 'S',
-    'U', 'B', 'T', 'Y', 'P', 'E', 0x02, 0x00, 0x49, 0x00, 0x0A, 0x00, 'F', 'o', 'r', 'm', 'a', 't',
-    't', 'e', 'd', 0x00,
-    // Obrazky
-    0x07, 'O', 'b', 'r', 'a', 'z', 'k', 'y', 0x04, 0x00, 0x4B, 0x00, 0x00, 0x00, 0x01, 0x00, 0x07,
-    'S', 'U', 'B', 'T', 'Y', 'P', 'E', 0x02, 0x00, 0x49, 0x00, 0x09, 0x00, 'G', 'r', 'a', 'p', 'h',
-    'i', 'c', 's', 0x00,
-    // end
-    0x00, 0x00};
-static_assert(sizeof(kEmptyPacket) == 130);
-
-using midas::StringSink;
-
-class FileSink : public midas::IByteSink {
-  public:
-    FileSink(files::AtomicWriter& file, const std::function<void(const Progress&)>& progress)
-        : file_(file), progress_(progress) {}
-    bool Write(const void* data, size_t size) override {
-        if (!progress_) return file_.Write(data, size);
-        // Pieces of a few MiB let a progress display follow a large save.
-        constexpr size_t kPiece = size_t{8} << 20;
-        const auto* bytes = static_cast<const char*>(data);
-        for (size_t at = 0; at < size;) {
-            const size_t n = std::min(kPiece, size - at);
-            if (!file_.Write(bytes + at, n)) return false;
-            at += n;
-            written_ += n;
-            progress_({Progress::Phase::Writing, written_, 0});
-        }
-        return true;
-    }
-
-  private:
-    files::AtomicWriter& file_;
-    const std::function<void(const Progress&)>& progress_;
-    uint64_t written_ = 0;
-};
-
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
         return lower(x) == lower(y);
     });
-}
-
-bool EndsWithXml(std::string_view name) {
-    return name.size() >= 4 && EqualNoCase(name.substr(name.size() - 4), ".xml");
 }
 
 FieldKind FromEngine(midas::FieldKind kind) {
@@ -114,18 +59,6 @@ midas::FieldKind ToEngine(FieldKind kind) {
     return midas::FieldKind::Other;
 }
 
-// Identifies a file however it is named (links, relative names); the name itself when missing.
-bool IsRegularNotEmpty(const std::string& name) {
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-std::string SameFileKey(const std::string& name) {
-    std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(name, ec);
-    return ec ? name : canonical.string();
-}
-
 }  // namespace
 
 // The record being inserted or edited.
@@ -150,19 +83,9 @@ ClientDataSet::~ClientDataSet() {
     for (DataSource* source : std::vector<DataSource*>(sources_)) source->SetDataSet(nullptr);
 }
 
-std::vector<FieldDef> ClientDataSet::BuiltInFieldDefs() {
-    return {{"Kluce", FieldKind::String, 40},
-            {"Pokecy", FieldKind::FormattedMemo, 0},
-            {"Obrazky", FieldKind::Graphic, 0}};
-}
-
-std::string ClientDataSet::BuiltInEmptyPacket() {
-    return std::string(reinterpret_cast<const char*>(kEmptyPacket), sizeof kEmptyPacket);
-}
-
 std::unique_ptr<ClientDataSet> ClientDataSet::MakeBuiltIn(EngineLoader& engine, std::string name) {
-    return std::make_unique<ClientDataSet>(engine, std::move(name), BuiltInFieldDefs(),
-                                           kBuiltInKeyField, BuiltInEmptyPacket());
+    return std::make_unique<ClientDataSet>(engine, std::move(name), BuiltInFieldDefs(), kKeyField,
+                                           BuiltInEmptyPacket());
 }
 
 // --- errors and notifications ---
@@ -183,10 +106,6 @@ DbError ClientDataSet::EngineFailure(midas::Result r, const char* message) const
         default:
             return Prefixed(ErrorCode::Engine, text);
     }
-}
-
-void ClientDataSet::ThrowEngine(midas::Result r, const char* message) const {
-    throw EngineFailure(r, message);
 }
 
 void ClientDataSet::RequireOpen() const {
@@ -248,7 +167,7 @@ void ClientDataSet::BuildFields() {
     for (uint32_t i = 0; i < count; ++i) {
         midas::FieldDesc desc{};
         if (const auto r = base_->GetFieldDesc(i, &desc); r != midas::kOk)
-            ThrowEngine(r, base_->LastError());
+            throw EngineFailure(r, base_->LastError());
         desc.name[sizeof desc.name - 1] = '\0';
         defs.push_back({desc.name, FromEngine(desc.kind), desc.size});
         if (keyIndex_ < 0 && EqualNoCase(desc.name, keyField_)) keyIndex_ = static_cast<int>(i);
@@ -260,18 +179,20 @@ void ClientDataSet::BuildFields() {
 }
 
 void ClientDataSet::OpenFromSnapshot() {
-    if (unreadable_) throw *unreadable_;
-    EngineRef<midas::IDSBase> base = closedCollection_;
+    if (const auto* unreadable = std::get_if<DbError>(&snapshot_)) throw *unreadable;
+    EngineRef<midas::IDSBase> base;
+    if (const auto* closed = std::get_if<EngineRef<midas::IDSBase>>(&snapshot_)) base = *closed;
     if (!base) {
         base = engine_.CreateBase();
-        if (const auto r = LoadPacket(*base.get(), *snapshot_, progress_); r != midas::kOk)
-            ThrowEngine(r, base->LastError());
+        const auto& packet = std::get<std::string>(snapshot_);
+        if (const auto r = LoadPacket(*base.get(), packet, progress_); r != midas::kOk)
+            throw EngineFailure(r, base->LastError());
         if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
-            ThrowEngine(r, base->LastError());
+            throw EngineFailure(r, base->LastError());
     }
     auto cursor = engine_.CreateCursor();
     if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
-        ThrowEngine(r, cursor->LastError());
+        throw EngineFailure(r, cursor->LastError());
     base_ = std::move(base);
     cursor_ = std::move(cursor);
 }
@@ -289,9 +210,7 @@ void ClientDataSet::Open() {
         base_.reset();
         throw;
     }
-    snapshot_.reset();
-    unreadable_.reset();
-    closedCollection_.reset();
+    snapshot_ = std::monostate();
     const bool empty = cursor_->RecordCount() == 0;
     current_ = empty ? -1 : 0;
     eof_ = empty;
@@ -313,10 +232,8 @@ void ClientDataSet::CloseKeeping(bool takeSnapshot) {
     cursor_.reset();
     // The closed collection itself is the snapshot: nothing else touches it until it is opened
     // again or replaced, and keeping it spares copying the whole collection twice.
-    snapshot_.reset();
-    unreadable_.reset();
-    closedCollection_.reset();
-    if (takeSnapshot) closedCollection_ = std::move(base_);
+    snapshot_ = std::monostate();
+    if (takeSnapshot && base_) snapshot_ = std::move(base_);
     base_.reset();
     current_ = -1;
     eof_ = true;
@@ -343,17 +260,15 @@ void ClientDataSet::CreateDataSet() {
     auto cursor = engine_.CreateCursor();
     if (const auto r = base->CreateEmpty(descs.data(), static_cast<uint32_t>(descs.size()));
         r != midas::kOk)
-        ThrowEngine(r, base->LastError());
+        throw EngineFailure(r, base->LastError());
     if (const auto r = base->SetKeyField(keyField_.c_str()); r != midas::kOk)
-        ThrowEngine(r, base->LastError());
+        throw EngineFailure(r, base->LastError());
     if (const auto r = cursor->Attach(base.get()); r != midas::kOk)
-        ThrowEngine(r, cursor->LastError());
+        throw EngineFailure(r, cursor->LastError());
     base_ = std::move(base);
     cursor_ = std::move(cursor);
     BuildFields();
-    snapshot_.reset();
-    unreadable_.reset();
-    closedCollection_.reset();
+    snapshot_ = std::monostate();
     current_ = -1;
     eof_ = true;
     SetState(DataSetState::Browse);
@@ -370,7 +285,7 @@ void ClientDataSet::LoadFromFile(const std::string& fileName) {
     } catch (...) {
         // Whatever stopped the load (content, memory, permission, a failing read), the file was
         // not taken: the first save over it keeps it first.
-        if (IsRegularNotEmpty(fileName)) unreadableFile_ = SameFileKey(fileName);
+        if (std::string key = UntakenFileKey(fileName); !key.empty()) unreadableFile_ = key;
         throw;
     }
 }
@@ -379,7 +294,9 @@ void ClientDataSet::LoadFileWhole(const std::string& fileName) {
     // The file is read before closing: what is open now is the snapshot only when the file cannot
     // be read or is empty, and keeping it costs nothing, while copying it would.
     // The collection held now takes the file's in its place, only once the file is accepted.
-    EngineRef<midas::IDSBase> into = base_ ? base_ : closedCollection_;
+    EngineRef<midas::IDSBase> into = base_;
+    if (const auto* closed = std::get_if<EngineRef<midas::IDSBase>>(&snapshot_); closed && !into)
+        into = *closed;
     FileLoad file;
     try {
         file = LoadFile(engine_, std::move(into), fileName, progress_, readFailure_);
@@ -396,64 +313,32 @@ void ClientDataSet::LoadFileWhole(const std::string& fileName) {
     // Any other content replaces the snapshot. Content the engine cannot open is kept as the
     // error it gives, so that a later Open fails the same way without holding the bytes.
     CloseKeeping(false);
-    snapshot_.reset();  // a store that was closed already kept its snapshot
-    unreadable_.reset();
-    closedCollection_.reset();
+    snapshot_ = std::monostate();  // a store that was closed already kept its snapshot
     if (file.outcome == FileLoad::Outcome::Refused) {
-        unreadable_ = EngineFailure(file.result, file.message.c_str());
+        snapshot_ = EngineFailure(file.result, file.message.c_str());
     } else if (const auto r = file.base->SetKeyField(keyField_.c_str()); r != midas::kOk) {
-        unreadable_ = EngineFailure(r, file.base->LastError());
+        snapshot_ = EngineFailure(r, file.base->LastError());
     } else {
-        closedCollection_ = std::move(file.base);
+        snapshot_ = std::move(file.base);
     }
     Open();
-}
-
-void ClientDataSet::KeepUnreadableFile(const std::string& fileName) {
-    if (unreadableFile_.empty() || SameFileKey(fileName) != unreadableFile_) return;
-    if (!IsRegularNotEmpty(fileName)) return;
-    // A copy under a free name: a planted link is not followed, the user's own ".bak" stays.
-    try {
-        files::CopyToFreeName(fileName, fileName);
-    } catch (const std::system_error& e) {
-        throw DbError(ErrorCode::CannotCreateFile,
-                      "Cannot keep a copy of " + fileName +
-                          " before replacing it: " + std::strerror(e.code().value()));
-    }
 }
 
 std::string ClientDataSet::SaveToBytes(midas::PacketForm form) {
     RequireOpen();
     ResolvePending();
-    StringSink sink;
+    midas::StringSink sink;
     if (const auto r = base_->WritePacket(form, &sink); r != midas::kOk)
-        ThrowEngine(r, base_->LastError());
+        throw EngineFailure(r, base_->LastError());
     return std::move(sink.bytes);
 }
 
 void ClientDataSet::SaveToFile(const std::string& fileName) {
     if (!Active()) return;
     ResolvePending();
-    KeepUnreadableFile(fileName);
-    files::WriteOptions options;
-    options.failure = writeFailure_;
-    std::optional<files::AtomicWriter> file;
-    try {
-        file.emplace(fileName, options);
-    } catch (const files::WriteError&) {
-        throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + fileName);
-    }
-    FileSink sink(*file, progress_);
-    const auto form = EndsWithXml(fileName) ? midas::PacketForm::Xml : midas::PacketForm::Binary;
-    const auto r = base_->WritePacket(form, &sink);
-    // A refused write is reported by Commit with the system's reason.
-    if (r != midas::kOk && r != midas::kWriteFailed) ThrowEngine(r, base_->LastError());
-    try {
-        file->Commit();
-    } catch (const files::WriteError& e) {
-        throw DbError(ErrorCode::WriteFailed,
-                      "Cannot write file " + fileName + ": " + std::strerror(e.error()));
-    }
+    KeepUntakenFile(fileName, unreadableFile_);
+    if (const auto r = SaveFile(*base_.get(), fileName, progress_, writeFailure_); r != midas::kOk)
+        throw EngineFailure(r, base_->LastError());
     if (!unreadableFile_.empty() && SameFileKey(fileName) == unreadableFile_)
         unreadableFile_.clear();
 }
@@ -497,7 +382,7 @@ void ClientDataSet::Edit() {
         midas::FieldValue v{};
         if (const auto r = cursor_->GetValue(current_, static_cast<uint32_t>(i), &v);
             r != midas::kOk)
-            ThrowEngine(r, cursor_->LastError());
+            throw EngineFailure(r, cursor_->LastError());
         buffer->values.push_back(
             v.isNull ? Value() : Value(std::string(reinterpret_cast<const char*>(v.data), v.size)));
     }
@@ -528,7 +413,7 @@ void ClientDataSet::PostBuffer() {
         r = cursor_->ModifyRecord(static_cast<uint64_t>(current_), values.data(),
                                   static_cast<uint32_t>(values.size()), keyChanged, &position);
     }
-    if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    if (r != midas::kOk) throw EngineFailure(r, cursor_->LastError());
     std::optional<StoreChange> change;
     if (changeListener_) {
         change.emplace();
@@ -605,7 +490,7 @@ void ClientDataSet::Delete() {
         if (keyIndex_ >= 0 && !CurrentIsNull(keyIndex_)) change->oldKey = CurrentValue(keyIndex_);
     }
     if (const auto r = cursor_->DeleteRecord(static_cast<uint64_t>(current_)); r != midas::kOk)
-        ThrowEngine(r, cursor_->LastError());
+        throw EngineFailure(r, cursor_->LastError());
     const auto count = static_cast<int64_t>(cursor_->RecordCount());
     current_ = std::min(current_, count - 1);
     eof_ = count == 0;
@@ -617,7 +502,8 @@ void ClientDataSet::Delete() {
 void ClientDataSet::EmptyDataSet() {
     RequireOpen();
     ResolvePending();
-    if (const auto r = base_->EmptyRecords(); r != midas::kOk) ThrowEngine(r, base_->LastError());
+    if (const auto r = base_->EmptyRecords(); r != midas::kOk)
+        throw EngineFailure(r, base_->LastError());
     current_ = -1;
     eof_ = true;
     ForEachLink([](DataLink& link) { link.DataSetChanged(); });
@@ -671,7 +557,7 @@ bool ClientDataSet::Locate(std::string_view fieldName, std::string_view text,
     const auto r = prefix ? cursor_->LocatePrefix(text.data(), text.size(), &position)
                           : cursor_->LocateExact(text.data(), text.size(), &position);
     if (r == midas::kNotFound) return false;
-    if (r != midas::kOk) ThrowEngine(r, cursor_->LastError());
+    if (r != midas::kOk) throw EngineFailure(r, cursor_->LastError());
     current_ = static_cast<int64_t>(position);
     eof_ = false;
     ForEachLink([](DataLink& link) { link.RecordLocated(); });
@@ -707,7 +593,7 @@ std::string_view ClientDataSet::ValueViewAt(int64_t position, int field) const {
     if (const auto r =
             cursor_->GetValue(static_cast<uint64_t>(position), static_cast<uint32_t>(field), &v);
         r != midas::kOk)
-        ThrowEngine(r, cursor_->LastError());
+        throw EngineFailure(r, cursor_->LastError());
     return v.isNull ? std::string_view()
                     : std::string_view(reinterpret_cast<const char*>(v.data), v.size);
 }

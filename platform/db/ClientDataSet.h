@@ -21,10 +21,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "DbError.h"
-#include "EngineLoader.h"
+#include "EngineFwd.h"
 #include "EngineRef.h"
 #include "Field.h"
 #include "StoreChange.h"
@@ -36,6 +37,7 @@ struct FailurePlan;
 namespace db {
 
 class DataSource;
+class EngineLoader;
 
 enum class DataSetState { Closed, Browse, Insert, Edit };
 
@@ -62,12 +64,8 @@ class ClientDataSet {
     ClientDataSet(const ClientDataSet&) = delete;
     ClientDataSet& operator=(const ClientDataSet&) = delete;
 
-    // The three built-in fields (Kluce string 40, Pokecy formatted memo, Obrazky graphic), the
-    // key field "Kluce", and the 130-byte packet of the built-in empty collection.
-    static std::vector<FieldDef> BuiltInFieldDefs();
-    static constexpr const char* kBuiltInKeyField = "Kluce";
-    static std::string BuiltInEmptyPacket();
-    // A closed store with the built-in definitions and the empty packet as its snapshot.
+    // A closed store with the built-in definitions and the empty packet as its snapshot
+    // (BuiltInSchema.h).
     static std::unique_ptr<ClientDataSet> MakeBuiltIn(EngineLoader& engine, std::string name);
 
     const std::string& Name() const { return name_; }
@@ -75,9 +73,7 @@ class ClientDataSet {
     bool Active() const { return state_ != DataSetState::Closed; }
     const std::string& KeyFieldName() const { return keyField_; }
     const std::vector<FieldDef>& FieldDefs() const { return fieldDefs_; }
-    bool HasSnapshot() const {
-        return snapshot_.has_value() || unreadable_.has_value() || closedCollection_;
-    }
+    bool HasSnapshot() const { return !std::holds_alternative<std::monostate>(snapshot_); }
 
     // Opens a closed store from its snapshot, first record in key order current. An open store is
     // left alone. "Missing data provider or data packet" without a snapshot; the engine's error
@@ -196,26 +192,22 @@ class ClientDataSet {
     void BeginInsert();
     void SetState(DataSetState state);
     void NotifyAfterScroll();
-    void KeepUnreadableFile(const std::string& fileName);
     void LoadFileWhole(const std::string& fileName);
     template <class F>
     void ForEachLink(F&& f);
     void UpdateLinks();
     void ShowScroll();
     DbError EngineFailure(midas::Result r, const char* message) const;
-    [[noreturn]] void ThrowEngine(midas::Result r, const char* message) const;
     DbError Prefixed(ErrorCode code, std::string_view text) const;
 
     EngineLoader& engine_;
     std::string name_;
     std::vector<FieldDef> fieldDefs_;
     std::string keyField_;
-    // The snapshot: packet bytes (the built-in empty collection), the error of file content
-    // that the engine could not open, or the collection that was open when the store closed or
-    // that a load read. At most one is set.
-    std::optional<std::string> snapshot_;
-    std::optional<DbError> unreadable_;
-    EngineRef<midas::IDSBase> closedCollection_;
+    // The snapshot: none, packet bytes (the built-in empty collection), the error of file
+    // content that the engine could not open, or the collection that was open when the store
+    // closed or that a load read (never a null one).
+    std::variant<std::monostate, std::string, DbError, EngineRef<midas::IDSBase>> snapshot_;
     std::function<void(ClientDataSet&)> afterScroll_;
     std::function<void(const Progress&)> progress_;
     std::function<void(const StoreChange&)> changeListener_;
@@ -231,7 +223,7 @@ class ClientDataSet {
     int64_t current_ = -1;
     bool eof_ = true;
     std::unique_ptr<Buffer> buffer_;
-    std::string unreadableFile_;  // the last file whose content failed to open
+    std::string unreadableFile_;  // the last file that a load did not take (FileSave.h)
     int controlsDisabled_ = 0;
     bool scrollHidden_ = false;  // the current record moved while controls were disabled
 };

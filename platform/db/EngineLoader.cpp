@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 #include "DbError.h"
 #include "LibrarySearch.h"
 #include "files/ExecutableFile.h"
+#include "midas/dsintf.h"
 #include "registry/Registry.h"
 
 namespace db {
 namespace {
+
+static_assert(std::is_same_v<DllGetClassObjectFn, EngineLoader::ClassObjectFn>);
 
 constexpr const char* kLibraryName = "MIDAS.DLL";
 

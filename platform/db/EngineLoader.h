@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
+#include "EngineFwd.h"
 #include "EngineRef.h"
-#include "midas/dsintf.h"
 
 namespace db {
 
@@ -46,11 +46,12 @@ class EngineLoader {
     EngineRef<midas::IDSBase> CreateBase();
     EngineRef<midas::IDSCursor> CreateCursor();
 
-    const std::filesystem::path& registryRoot() const { return registryRoot_; }
-    const std::filesystem::path& programFolder() const { return programFolder_; }
-
     // The folder of /proc/self/exe.
     static std::filesystem::path ExecutableFolder();
+
+    // DllGetClassObject's type (checked against the engine's header where it is defined).
+    using ClassObjectFn = midas::Result (*)(const midas::Guid* clsid, const midas::Guid* iid,
+                                            void** out);
 
   private:
     void* CreateObject(const midas::Guid& clsid, const midas::Guid& iid);
@@ -59,7 +60,7 @@ class EngineLoader {
     std::filesystem::path registryRoot_;
     std::filesystem::path programFolder_;
     void* handle_ = nullptr;
-    DllGetClassObjectFn getClassObject_ = nullptr;
+    ClassObjectFn getClassObject_ = nullptr;
     std::string loadedName_;
 };
 

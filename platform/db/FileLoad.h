@@ -13,6 +13,7 @@
 #include "ClientDataSet.h"
 #include "EngineLoader.h"
 #include "EngineRef.h"
+#include "midas/dsintf.h"
 
 namespace db {
 

@@ -5,6 +5,7 @@
 
 #include "StoreFixture.h"
 #include "controls/DBEdit.h"
+#include "db/BuiltInSchema.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class EditTest : public StoreTest {
         layout->addWidget(other);
         edit->setDialogs(&dialogs);
         edit->setDataSource(&source);
-        edit->setDataField("Kluce");
+        edit->setDataField(db::kKeyField);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -57,7 +58,7 @@ TEST_F(EditTest, TypingPutsTheStoreIntoEditStateAndThePostWritesTheText) {
     type("X");
     EXPECT_EQ(store->State(), db::DataSetState::Edit);
     EXPECT_TRUE(edit->isChangePending());
-    EXPECT_EQ(field("Kluce").AsString(), "alpha");  // not written yet
+    EXPECT_EQ(field(db::kKeyField).AsString(), "alpha");  // not written yet
     type(QStringLiteral("č"));
     store->Post();
     EXPECT_EQ(store->ValueAt(0, 0), cp1250(QStringLiteral("alphaXč")));
@@ -86,7 +87,7 @@ TEST_F(EditTest, LosingTheFocusWritesTheText) {
     add("alpha");
     type("2");
     other->setFocus();
-    EXPECT_EQ(field("Kluce").AsString(), "alpha2");
+    EXPECT_EQ(field(db::kKeyField).AsString(), "alpha2");
     EXPECT_EQ(store->State(), db::DataSetState::Edit);
     EXPECT_FALSE(edit->isChangePending());
     EXPECT_EQ(edit->text(), "alpha2");
@@ -115,7 +116,7 @@ TEST_F(EditTest, TakesAtMostFortyCharacters) {
     type(QString(45, QChar('k')));
     EXPECT_EQ(edit->text(), QString(40, QChar('k')));
     store->Post();
-    EXPECT_EQ(field("Kluce").AsString(), std::string(40, 'k'));
+    EXPECT_EQ(field(db::kKeyField).AsString(), std::string(40, 'k'));
 }
 
 TEST_F(EditTest, TakesOnlyCharactersThatWindows1250Holds) {
@@ -128,7 +129,7 @@ TEST_F(EditTest, TakesOnlyCharactersThatWindows1250Holds) {
         EXPECT_EQ(edit->text(), QStringLiteral("a€řb")) << pasted;
     }
     store->Post();
-    EXPECT_EQ(field("Kluce").AsString(),
+    EXPECT_EQ(field(db::kKeyField).AsString(),
               "a\x80\xf8"
               "b");
 }

@@ -8,6 +8,7 @@
 #include "StoreFixture.h"
 #include "controls/DBGrid.h"
 #include "controls/KeyListModel.h"
+#include "db/BuiltInSchema.h"
 #include "forms/ModalResult.h"
 
 namespace {
@@ -17,7 +18,7 @@ class GridTest : public StoreTest {
     void SetUp() override {
         grid.setDialogs(&dialogs);
         grid.setDataSource(&source);
-        grid.setDataField("Kluce");
+        grid.setDataField(db::kKeyField);
         grid.setColumnTitle(QStringLiteral("Klíče"));
         grid.setColumnWidth(317);
         grid.resize(249, 494);
@@ -53,7 +54,7 @@ TEST_F(GridTest, ShowsKeysInKeyOrderWithItsTitleAndFollowsEveryChange) {
     store->Append();  // the blank record shows after the last row
     EXPECT_EQ(rows(), QStringList({"alfa", "delta", "echo", ""}));
     EXPECT_EQ(currentRow(), 3);
-    field("Kluce").SetAsString("bravo");
+    field(db::kKeyField).SetAsString("bravo");
     EXPECT_EQ(rows().last(), "bravo");
     store->Post();  // moves to its place in key order
     EXPECT_EQ(rows(), QStringList({"alfa", "bravo", "delta", "echo"}));
@@ -65,7 +66,7 @@ TEST_F(GridTest, ShowsKeysInKeyOrderWithItsTitleAndFollowsEveryChange) {
     EXPECT_EQ(currentRow(), 3);
 
     store->Edit();
-    field("Kluce").SetAsString("foxtrot");
+    field(db::kKeyField).SetAsString("foxtrot");
     EXPECT_EQ(rows()[3], "foxtrot");
     store->Cancel();
     EXPECT_EQ(rows()[3], "echo");
@@ -75,7 +76,7 @@ TEST_F(GridTest, ShowsKeysInKeyOrderWithItsTitleAndFollowsEveryChange) {
     EXPECT_EQ(rows(), QStringList({"bravo", "delta", "echo"}));
     EXPECT_EQ(currentRow(), 0);
 
-    ASSERT_TRUE(store->Locate("Kluce", "DEL", {true, true}));
+    ASSERT_TRUE(store->Locate(db::kKeyField, "DEL", {true, true}));
     EXPECT_EQ(currentRow(), 1);
 
     store->EmptyDataSet();
@@ -125,7 +126,7 @@ TEST_F(GridTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
         grid.resize(249, height);
         QApplication::processEvents();
         store->MoveTo(0);
-        ASSERT_TRUE(store->Locate("Kluce", "key150", {true, true}));
+        ASSERT_TRUE(store->Locate(db::kKeyField, "key150", {true, true}));
         EXPECT_EQ(currentRow(), 150);
         const int shown = grid.viewport()->height() / grid.rowHeight(0);
         EXPECT_EQ(grid.rowAt(0), 150 - (shown - 1) / 2) << shown << " rows shown";
@@ -134,7 +135,7 @@ TEST_F(GridTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     QApplication::processEvents();
 
     // Too few records precede it to centre it: the list starts at the first row.
-    ASSERT_TRUE(store->Locate("Kluce", "key002", {true, true}));
+    ASSERT_TRUE(store->Locate(db::kKeyField, "key002", {true, true}));
     EXPECT_EQ(grid.rowAt(0), 0);
     EXPECT_EQ(currentRow(), 2);
 
@@ -153,7 +154,7 @@ TEST_F(GridTest, MovesNeverScrollSideways) {
     ASSERT_GT(sideways.maximum(), 40);
     sideways.setValue(40);
     QSignalSpy scrolled(&sideways, &QScrollBar::valueChanged);
-    ASSERT_TRUE(store->Locate("Kluce", "key150", {true, true}));
+    ASSERT_TRUE(store->Locate(db::kKeyField, "key150", {true, true}));
     store->MoveTo(299);
     EXPECT_GT(grid.rowAt(0), 250);
     EXPECT_EQ(scrolled.count(), 0);
@@ -179,7 +180,7 @@ TEST_F(GridTest, PlacesRowsWhereTheViewWould) {
                     bar.setValue(start);
                     const QString key = QStringLiteral("key%1").arg(row, 3, 10, QChar('0'));
                     if (centre)
-                        ASSERT_TRUE(store->Locate("Kluce", key.toStdString(), {true, true}));
+                        ASSERT_TRUE(store->Locate(db::kKeyField, key.toStdString(), {true, true}));
                     else
                         store->MoveTo(row);
                     previous = row;
@@ -241,7 +242,7 @@ TEST_F(GridTest, ClickingAndArrowingMoveTheStoreAndResolveAPendingChange) {
     EXPECT_EQ(scrolls, 2);
 
     store->Edit();
-    field("Pokecy").SetBytes("changed");
+    field(db::kDescriptionField).SetBytes("changed");
     QTest::keyClick(&grid, Qt::Key_Up);
     EXPECT_EQ(store->State(), db::DataSetState::Browse);
     EXPECT_EQ(currentKey(), "c");
@@ -253,7 +254,7 @@ TEST_F(GridTest, RefusedMoveKeepsTheListOnTheStoresRecord) {
     show();
     store->MoveTo(0);
     store->Edit();
-    field("Kluce").SetAsString("c");  // posting it would give two records the key c
+    field(db::kKeyField).SetAsString("c");  // posting it would give two records the key c
     QTest::keyClick(&grid, Qt::Key_Down);
     ASSERT_EQ(dialogs.messages().size(), 1u);  // the store's error in the error box
     EXPECT_EQ(dialogs.messages()[0].icon, forms::Icon::Stop);

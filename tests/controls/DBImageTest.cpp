@@ -8,6 +8,7 @@
 
 #include "StoreFixture.h"
 #include "controls/DBImage.h"
+#include "db/BuiltInSchema.h"
 #include "db/PictureValue.h"
 #include "pictures/BitmapCodec.h"
 
@@ -23,7 +24,7 @@ class ImageTest : public StoreTest {
         layout->addWidget(other);
         image->setDialogs(&dialogs);
         image->setDataSource(&source);
-        image->setDataField("Obrazky");
+        image->setDataField(db::kPictureField);
         image->setMinimumSize(169, 129);
         window.show();
         window.activateWindow();
@@ -36,7 +37,7 @@ class ImageTest : public StoreTest {
         QTest::keyClick(image, key, mods);
     }
 
-    std::string picture() { return field("Obrazky").AsBytes(); }
+    std::string picture() { return field(db::kPictureField).AsBytes(); }
 
     QWidget window;
     controls::DBImage* image = nullptr;
@@ -133,7 +134,7 @@ TEST_F(ImageTest, CopyAndPasteCarryTheBitmapByteForByte) {
     press(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(store->State(), db::DataSetState::Edit);
     EXPECT_TRUE(image->hasPicture());
-    EXPECT_TRUE(field("Obrazky").IsNull());  // written at the post, not before
+    EXPECT_TRUE(field(db::kPictureField).IsNull());  // written at the post, not before
     store->Post();
     EXPECT_EQ(store->ValueAt(1, 2), db::MakePictureValue(bmp));
 }
@@ -148,7 +149,7 @@ TEST_F(ImageTest, CutClearsThePictureAndThePostStoresZeroLength) {
     EXPECT_TRUE(clip->hasImage());
     EXPECT_EQ(clip->data("image/bmp").toStdString(), bmp);
     store->Post();
-    EXPECT_TRUE(field("Obrazky").IsNull());
+    EXPECT_TRUE(field(db::kPictureField).IsNull());
     EXPECT_TRUE(store->IsNullAt(0, 2));
 
     // Paste it back with Ctrl+V: the same bytes as before the cut.
@@ -167,7 +168,7 @@ TEST_F(ImageTest, TheSamePictureAgainIsNotReadAgain) {
     add("a", {}, green);
     add("b", {}, green);
     add("c", {}, db::MakePictureValue(blue));
-    ASSERT_TRUE(store->Locate("Kluce", "b", {true, true}));
+    ASSERT_TRUE(store->Locate(db::kKeyField, "b", {true, true}));
     QApplication::processEvents();
     struct PaintCount : QObject {
         int paints = 0;
@@ -178,11 +179,11 @@ TEST_F(ImageTest, TheSamePictureAgainIsNotReadAgain) {
     } count;
     image->installEventFilter(&count);
     for (const char* key : {"b", "a", "b"}) {
-        ASSERT_TRUE(store->Locate("Kluce", key, {true, true}));
+        ASSERT_TRUE(store->Locate(db::kKeyField, key, {true, true}));
         QApplication::processEvents();
     }
     EXPECT_EQ(count.paints, 0);
-    ASSERT_TRUE(store->Locate("Kluce", "c", {true, true}));
+    ASSERT_TRUE(store->Locate(db::kKeyField, "c", {true, true}));
     QApplication::processEvents();
     EXPECT_EQ(count.paints, 1) << "another picture";
     EXPECT_EQ(image->bitmapFile().toStdString(), blue);
@@ -213,10 +214,10 @@ TEST_F(ImageTest, PasteTakesAForeignImageAsABitmap) {
     QGuiApplication::clipboard()->setImage(png);
     ASSERT_TRUE(image->pasteFromClipboard());
     store->Post();
-    const std::string stored = db::ReadPictureValue(field("Obrazky").AsBytes());
+    const std::string stored = db::ReadPictureValue(field(db::kPictureField).AsBytes());
     EXPECT_TRUE(db::IsBitmapFile(stored));
     EXPECT_EQ(controls::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(9, 2));
-    EXPECT_EQ(field("Obrazky").AsBytes().substr(0, 4), std::string("\x01\x00\x00\x01", 4));
+    EXPECT_EQ(field(db::kPictureField).AsBytes().substr(0, 4), std::string("\x01\x00\x00\x01", 4));
 }
 
 // Linux clipboards rarely carry BMP: any image format Qt reads is taken and stored as a bitmap;
@@ -253,7 +254,7 @@ TEST_F(ImageTest, PasteTakesImageFormatsAndRefusesTheRest) {
         EXPECT_EQ(image->pasteFromClipboard(), c.taken);
         if (!c.taken) {
             EXPECT_EQ(store->State(), db::DataSetState::Browse);
-            EXPECT_TRUE(field("Obrazky").IsNull());
+            EXPECT_TRUE(field(db::kPictureField).IsNull());
             continue;
         }
         store->Post();
@@ -279,7 +280,7 @@ TEST_F(ImageTest, ClearDropsThePictureOfTheRecord) {
     add("a", {}, db::MakePictureValue(bitmapFile(Qt::gray)));
     ASSERT_TRUE(image->clearPicture());
     store->Post();
-    EXPECT_TRUE(field("Obrazky").IsNull());
+    EXPECT_TRUE(field(db::kPictureField).IsNull());
 }
 
 TEST_F(ImageTest, PasteIntoAnEmptyCollectionStartsAnInsert) {

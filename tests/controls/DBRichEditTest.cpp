@@ -15,6 +15,7 @@
 
 #include "StoreFixture.h"
 #include "controls/DBRichEdit.h"
+#include "db/BuiltInSchema.h"
 #include "richtext/PlainText.h"
 #include "richtext/QtString.h"
 
@@ -39,7 +40,7 @@ class RichEditTest : public StoreTest {
         layout->addWidget(ok);
         view->setDialogs(&dialogs);
         view->setDataSource(&source);
-        view->setDataField("Pokecy");
+        view->setDataField(db::kDescriptionField);
         dialog.show();
         dialog.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -47,7 +48,8 @@ class RichEditTest : public StoreTest {
     }
 
     QString storedText() {
-        return richtext::ToQString(richtext::PlainTextUtf16(field("Pokecy").AsBytes()));
+        return richtext::ToQString(
+            richtext::PlainTextUtf16(field(db::kDescriptionField).AsBytes()));
     }
 
     QDialog dialog;
@@ -108,7 +110,7 @@ TEST_F(RichEditTest, AHugeDescriptionIsShownCutWithANoteAndNeverWrittenBack) {
     EXPECT_FALSE(view->isChangePending());
     store->Edit();
     store->Post();
-    EXPECT_TRUE(field("Pokecy").AsBytes() == huge);
+    EXPECT_TRUE(field(db::kDescriptionField).AsBytes() == huge);
 
     add("b", kRtf);
     EXPECT_FALSE(view->isCut());
@@ -123,7 +125,7 @@ TEST_F(RichEditTest, EditingPutsTheStoreIntoEditStateAndThePostWritesRtf) {
     EXPECT_EQ(store->State(), db::DataSetState::Edit);
     EXPECT_TRUE(view->isChangePending());
     store->Post();
-    const std::string rtf = field("Pokecy").AsBytes();
+    const std::string rtf = field(db::kDescriptionField).AsBytes();
     EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
     EXPECT_EQ(storedText(), QStringLiteral("Hello bold world\nSecond žaluv ěš日"));
     // The formatting survives the round trip.
@@ -207,7 +209,7 @@ TEST_F(RichEditTest, TheSameDescriptionAgainLeavesTheStateOfAFreshRead) {
     for (const char* key : {"a", "b"}) {
         view->setSelection(20, 4);
         view->verticalScrollBar()->setValue(50);
-        store->Locate("Kluce", cp1250(key), {});
+        store->Locate(db::kKeyField, cp1250(key), {});
         EXPECT_EQ(currentKey(), key);
         EXPECT_EQ(reads.count(), 0) << key << ": read again";
         EXPECT_EQ(view->plainText(), text) << key;
@@ -237,7 +239,7 @@ TEST_F(RichEditTest, TabInsertsATabAndEnterStartsAParagraphWithoutClosingTheDial
     EXPECT_EQ(view->plainText(), "a\tb\nc");
     EXPECT_EQ(view->document()->blockCount(), 2);
     store->Post();
-    EXPECT_EQ(storedText(), "a\tb\nc") << field("Pokecy").AsBytes();
+    EXPECT_EQ(storedText(), "a\tb\nc") << field(db::kDescriptionField).AsBytes();
 }
 
 TEST_F(RichEditTest, ReadOnlyViewChangesNothingAndPassesTab) {

@@ -9,6 +9,7 @@
 #include "controls/DBEdit.h"
 #include "controls/DBImage.h"
 #include "controls/DBRichEdit.h"
+#include "db/BuiltInSchema.h"
 #include "db/PictureValue.h"
 
 namespace {
@@ -30,27 +31,27 @@ void PrintTo(const ControlKind& kind, std::ostream* os) {
 }
 
 const ControlKind kKinds[] = {
-    {"key", "Kluce",
+    {"key", db::kKeyField,
      [](QWidget& window, db::DataSource& source) {
          auto* edit = new controls::DBEdit(&window);
          edit->setDataSource(&source);
-         edit->setDataField("Kluce");
+         edit->setDataField(db::kKeyField);
          return edit;
      },
      [](QWidget& control) { return static_cast<controls::DBEdit&>(control).text(); }},
-    {"description", "Pokecy",
+    {"description", db::kDescriptionField,
      [](QWidget& window, db::DataSource& source) {
          auto* view = new controls::DBRichEdit(&window);
          view->setDataSource(&source);
-         view->setDataField("Pokecy");
+         view->setDataField(db::kDescriptionField);
          return view;
      },
      [](QWidget& control) { return static_cast<controls::DBRichEdit&>(control).plainText(); }},
-    {"picture", "Obrazky",
+    {"picture", db::kPictureField,
      [](QWidget& window, db::DataSource& source) {
          auto* image = new controls::DBImage(&window);
          image->setDataSource(&source);
-         image->setDataField("Obrazky");
+         image->setDataField(db::kPictureField);
          return image;
      },
      [](QWidget& control) {
@@ -79,7 +80,7 @@ class HiddenControlTest : public StoreTest, public ::testing::WithParamInterface
         new QVBoxLayout(&other);
         QWidget* reference = GetParam().make(other, source);
         other.show();
-        store->Locate("Kluce", cp1250(key), {});
+        store->Locate(db::kKeyField, cp1250(key), {});
         const QString value = GetParam().shown(*reference);
         other.hide();
         return value;
@@ -96,28 +97,28 @@ TEST_P(HiddenControlTest, AHiddenWindowsControlShowsTheCurrentRecordWhenShown) {
     ASSERT_NE(atB, QString());
 
     // Moves while the window is hidden: nothing read yet.
-    store->Locate("Kluce", cp1250("c"), {});
-    store->Locate("Kluce", cp1250("b"), {});
+    store->Locate(db::kKeyField, cp1250("c"), {});
+    store->Locate(db::kKeyField, cp1250("b"), {});
     EXPECT_NE(shown(), atB) << "the control read the record while hidden";
     window.show();
     EXPECT_EQ(shown(), atB);
 
     // The control itself hidden in a visible window, as the main window hides its picture.
     control->hide();
-    store->Locate("Kluce", cp1250("c"), {});
+    store->Locate(db::kKeyField, cp1250("c"), {});
     control->show();
     EXPECT_EQ(shown(), atC);
 }
 
 // A hidden control holds no change: a post of another field never writes what it holds.
 TEST_P(HiddenControlTest, APostWhileHiddenLeavesItsFieldAsItWas) {
-    store->Locate("Kluce", cp1250("b"), {});
+    store->Locate(db::kKeyField, cp1250("b"), {});
     const std::string before = field(GetParam().field).AsBytes();
     store->Edit();
-    if (std::string(GetParam().field) == "Kluce")
-        field("Pokecy").SetBytes("{\\rtf1 changed}");
+    if (std::string(GetParam().field) == db::kKeyField)
+        field(db::kDescriptionField).SetBytes("{\\rtf1 changed}");
     else
-        field("Kluce").SetAsString("bb");
+        field(db::kKeyField).SetAsString("bb");
     store->Post();
     EXPECT_EQ(field(GetParam().field).AsBytes(), before);
     window.show();

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "db/BuiltInSchema.h"
 #include "pictures/BitmapCodec.h"
 #include "text/Cp1250.h"
 
@@ -27,14 +28,15 @@ StoreTest::StoreTest()
 
 void StoreTest::add(const QString& key, const std::string& rtf, const std::string& picture) {
     store->Append();
-    store->FieldByName("Kluce").SetAsString(cp1250(key));
-    if (!rtf.empty()) store->FieldByName("Pokecy").SetBytes(rtf);
-    if (!picture.empty()) store->FieldByName("Obrazky").SetBytes(picture);
+    store->FieldByName(db::kKeyField).SetAsString(cp1250(key));
+    if (!rtf.empty()) store->FieldByName(db::kDescriptionField).SetBytes(rtf);
+    if (!picture.empty()) store->FieldByName(db::kPictureField).SetBytes(picture);
     store->Post();
 }
 
 QString StoreTest::currentKey() const {
-    return QString::fromStdString(text::cp1250::ToUtf8(store->FieldByName("Kluce").AsString()));
+    return QString::fromStdString(
+        text::cp1250::ToUtf8(store->FieldByName(db::kKeyField).AsString()));
 }
 
 QString StoreTest::keyAt(int64_t position) const {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
 #include "db/PictureValue.h"
+#include "midas/dsintf.h"
 #include "text/Cp1250.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST_F(DbStoreTest, OpensTheBuiltInEmptyCollection) {
     EXPECT_EQ(f[2]->FieldName(), "Obrazky");
     EXPECT_EQ(f[2]->Kind(), db::FieldKind::Graphic);
     EXPECT_TRUE(store->FieldByName("kLUCE").IsNull());  // names compare without case
-    EXPECT_EQ(store->SaveToBytes(midas::PacketForm::Binary), ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(store->SaveToBytes(midas::PacketForm::Binary), db::BuiltInEmptyPacket());
 }
 
 TEST_F(DbStoreTest, KeepsKeyOrderAndTellsCaseApart) {
@@ -53,7 +55,7 @@ TEST_F(DbStoreTest, KeepsKeyOrderAndTellsCaseApart) {
 TEST_F(DbStoreTest, EqualKeyFailsAtPostAndCancelLeavesTheLastRecordCurrent) {
     auto store = OpenStore({"alpha", "beta", "gamma"});
     store->Append();
-    store->FieldByName("Kluce").SetAsString("beta");
+    store->FieldByName(db::kKeyField).SetAsString("beta");
     try {
         store->Post();
         FAIL() << "posted an equal key";
@@ -74,7 +76,7 @@ TEST_F(DbStoreTest, LongKeyIsCutToFortyAndComparedOnForty) {
     AddRecord(*store, forty + "abcde");
     EXPECT_EQ(Keys(*store), Strings{forty});
     store->Append();
-    store->FieldByName("Kluce").SetAsString(forty + "zzzzz");
+    store->FieldByName(db::kKeyField).SetAsString(forty + "zzzzz");
     EXPECT_THROW(store->Post(), db::DbError);
     store->Cancel();
     EXPECT_EQ(store->RecordCount(), 1);
@@ -95,13 +97,13 @@ TEST_F(DbStoreTest, EqualKeysFromAFileStayEditableUntilTheKeyChanges) {
     store->LoadFromFile(xmlFile.string());
     ASSERT_EQ(Keys(*store), (Strings{"dup", "dup", "third"}));
     store->First();
-    store->FieldByName("Pokecy").SetBytes("{\\rtf1 changed}");
+    store->FieldByName(db::kDescriptionField).SetBytes("{\\rtf1 changed}");
     EXPECT_EQ(store->State(), DataSetState::Edit);
     store->Post();
     EXPECT_EQ(store->RecordCount(), 3);
 
     store->First();
-    store->FieldByName("Kluce").SetAsString("third");
+    store->FieldByName(db::kKeyField).SetAsString("third");
     EXPECT_THROW(store->Post(), db::DbError);
     store->Cancel();
     EXPECT_EQ(Keys(*store), (Strings{"dup", "dup", "third"}));
@@ -111,7 +113,7 @@ TEST_F(DbStoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
     auto store = OpenStore();
     store->Edit();  // empty collection: acts as an insert
     EXPECT_EQ(store->State(), DataSetState::Insert);
-    EXPECT_TRUE(store->FieldByName("Kluce").IsNull());
+    EXPECT_TRUE(store->FieldByName(db::kKeyField).IsNull());
     EXPECT_TRUE(store->Eof()) << "the blank record does not make the collection less empty";
     store->Cancel();
     store->Append();
@@ -121,7 +123,7 @@ TEST_F(DbStoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
     AddRecord(*store, "a");
     AddRecord(*store, "b");
     AddRecord(*store, "c");
-    store->Locate("Kluce", "c", {true, true});
+    store->Locate(db::kKeyField, "c", {true, true});
     store->Delete();  // the last: the new last becomes current
     EXPECT_EQ(CurrentKey(*store), "b");
     store->First();
@@ -131,7 +133,7 @@ TEST_F(DbStoreTest, EditAndDeleteMoveTheCurrentRecordAsCallersExpect) {
     EXPECT_EQ(store->RecordCount(), 0);
     EXPECT_TRUE(store->Eof());
     EXPECT_EQ(store->RecNo(), -1);
-    EXPECT_TRUE(store->FieldByName("Kluce").IsNull());
+    EXPECT_TRUE(store->FieldByName(db::kKeyField).IsNull());
 }
 
 TEST_F(DbStoreTest, KeySearchIsLiteralCaseInsensitiveFirstInKeyOrder) {
@@ -146,13 +148,13 @@ TEST_F(DbStoreTest, KeySearchIsLiteralCaseInsensitiveFirstInKeyOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        store->Locate("Kluce", "b", {true, true});
-        const bool found = store->Locate("Kluce", c.text, {true, true});
+        store->Locate(db::kKeyField, "b", {true, true});
+        const bool found = store->Locate(db::kKeyField, c.text, {true, true});
         EXPECT_EQ(found, c.found != nullptr);
         EXPECT_EQ(CurrentKey(*store), c.found ? c.found : "b");
     }
-    EXPECT_TRUE(store->Locate("Kluce", "abd", {}));
-    EXPECT_FALSE(store->Locate("Kluce", "ABD", {}));
+    EXPECT_TRUE(store->Locate(db::kKeyField, "abd", {}));
+    EXPECT_FALSE(store->Locate(db::kKeyField, "ABD", {}));
 }
 
 TEST_F(DbStoreTest, NextAtTheEndSetsEofOnce) {
@@ -176,7 +178,7 @@ TEST_F(DbStoreTest, NextAtTheEndSetsEofOnce) {
 TEST_F(DbStoreTest, PendingChangesAreResolvedBeforeMoves) {
     auto store = OpenStore({"a", "c"});
     store->Append();
-    store->FieldByName("Kluce").SetAsString("b");
+    store->FieldByName(db::kKeyField).SetAsString("b");
     store->Next();  // posts "b", then moves on from it
     EXPECT_EQ(Keys(*store), (Strings{"a", "b", "c"}));
     EXPECT_EQ(CurrentKey(*store), "c");
@@ -187,21 +189,21 @@ TEST_F(DbStoreTest, PendingChangesAreResolvedBeforeMoves) {
     EXPECT_EQ(store->State(), DataSetState::Browse);
 
     store->Append();
-    store->FieldByName("Kluce").SetAsString("a");
+    store->FieldByName(db::kKeyField).SetAsString("a");
     EXPECT_THROW(store->Next(), db::DbError);  // a failed post stops the move
     EXPECT_EQ(store->State(), DataSetState::Insert);
 }
 
 TEST_F(DbStoreTest, FieldValuesAndRandomAccess) {
     auto store = OpenStore({"a", "b", "c"});
-    Field& pic = store->FieldByName("Obrazky");
+    Field& pic = store->FieldByName(db::kPictureField);
     pic.Clear();  // a cleared picture is a value of zero length, which counts as none
     EXPECT_EQ(store->State(), DataSetState::Edit);
     EXPECT_TRUE(pic.IsNull());
-    store->FieldByName("Pokecy").SetBytes("{\\rtf1 x}");
+    store->FieldByName(db::kDescriptionField).SetBytes("{\\rtf1 x}");
     store->Post();
-    const int rtf = store->FieldByName("Pokecy").Index();
-    store->Locate("Kluce", "c", {true, true});
+    const int rtf = store->FieldByName(db::kDescriptionField).Index();
+    store->Locate(db::kKeyField, "c", {true, true});
     EXPECT_EQ(store->ValueAt(0, rtf), "{\\rtf1 x}");  // read without moving
     EXPECT_TRUE(store->IsNullAt(1, rtf));
     EXPECT_EQ(CurrentKey(*store), "c");
@@ -241,7 +243,7 @@ TEST_F(DbStoreTest, ZeroLengthOrMissingFileKeepsWhatWasHeld) {
 TEST_F(DbStoreTest, UnreadableContentLeavesTheStoreClosedAndOpenFailsAlike) {
     for (const std::string& content :
          {std::string("not a packet"), std::string("\x96\x19\xE0\xBD\x01\x00", 6),
-          ClientDataSet::BuiltInEmptyPacket().substr(0, 100)}) {
+          db::BuiltInEmptyPacket().substr(0, 100)}) {
         auto store = OpenStore({"a"});
         dbtest::WriteFile(dir() / "bad.cds", content);
         std::string first;
@@ -285,12 +287,12 @@ TEST_F(DbStoreTest, BinaryAndXmlRoundTripsAreByteForByte) {
         auto loaded = OpenStore();
         loaded->LoadFromFile(file.string());
         ASSERT_EQ(loaded->RecordCount(), 2);
-        ASSERT_TRUE(loaded->Locate("Kluce", stored, {}));
-        EXPECT_EQ(loaded->FieldByName("Kluce").AsString(), stored);
-        EXPECT_EQ(loaded->FieldByName("Pokecy").AsBytes(), rtf);
-        EXPECT_EQ(loaded->FieldByName("Obrazky").AsBytes(), picture);
-        EXPECT_TRUE(loaded->Locate("Kluce", "second", {}));
-        EXPECT_TRUE(loaded->FieldByName("Obrazky").IsNull());
+        ASSERT_TRUE(loaded->Locate(db::kKeyField, stored, {}));
+        EXPECT_EQ(loaded->FieldByName(db::kKeyField).AsString(), stored);
+        EXPECT_EQ(loaded->FieldByName(db::kDescriptionField).AsBytes(), rtf);
+        EXPECT_EQ(loaded->FieldByName(db::kPictureField).AsBytes(), picture);
+        EXPECT_TRUE(loaded->Locate(db::kKeyField, "second", {}));
+        EXPECT_TRUE(loaded->FieldByName(db::kPictureField).IsNull());
     }
 }
 
@@ -299,7 +301,7 @@ TEST_F(DbStoreTest, EmptyCollectionSavesAsTheBuiltInPacket) {
     store->EmptyDataSet();
     const auto file = dir() / "empty.cds";
     store->SaveToFile(file.string());
-    EXPECT_EQ(dbtest::ReadFile(file), ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(dbtest::ReadFile(file), db::BuiltInEmptyPacket());
     store->Close();
     store->LoadFromFile(file.string());
     EXPECT_EQ(store->Fields().size(), 3u);

@@ -15,6 +15,7 @@
 #include "db/DbError.h"
 #include "db/EngineLoader.h"
 #include "db/LibrarySearch.h"
+#include "midas/dsintf.h"
 #include "registry/Registry.h"
 
 namespace {

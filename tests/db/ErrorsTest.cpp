@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
+#include "db/EngineLoader.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
         {"RecordCount closed", Closed, [](auto& s) { s.RecordCount(); }, kClosed},
         {"Locate closed", Closed,
          [](auto& s) {
-             s.Locate("Kluce", "a", {true, true});
+             s.Locate(db::kKeyField, "a", {true, true});
          },
          kClosed},
         {"Next closed", Closed, [](auto& s) { s.Next(); }, kClosed},
@@ -50,7 +52,7 @@ TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
          "cdsZB: Missing data provider or data packet"},
         {"FieldByName unknown", Open, [](auto& s) { s.FieldByName("Nazov"); },
          "cdsZB: Field 'Nazov' not found"},
-        {"FieldByName closed", Closed, [](auto& s) { s.FieldByName("Kluce"); },
+        {"FieldByName closed", Closed, [](auto& s) { s.FieldByName(db::kKeyField); },
          "cdsZB: Field 'Kluce' not found"},
         {"Load missing file", Open, [&](auto& s) { s.LoadFromFile(missing); },
          "Cannot open file " + missing},
@@ -67,10 +69,10 @@ TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
         std::unique_ptr<ClientDataSet> store;
         if (c.start == NoFieldDefs)
             store = std::make_unique<ClientDataSet>(engine(), "cdsZB", std::vector<db::FieldDef>{},
-                                                    "Kluce", "");
+                                                    db::kKeyField, "");
         else if (c.start == NoSnapshot)
-            store = std::make_unique<ClientDataSet>(engine(), "cdsZB",
-                                                    ClientDataSet::BuiltInFieldDefs(), "Kluce", "");
+            store = std::make_unique<ClientDataSet>(engine(), "cdsZB", db::BuiltInFieldDefs(),
+                                                    db::kKeyField, "");
         else
             store = OpenStore(c.start == OpenWithRecord ? std::vector<std::string>{"a"}
                                                         : std::vector<std::string>{});
@@ -85,7 +87,7 @@ TEST_F(DbErrorsTest, EveryMessageOfTheStore) {
 }
 
 TEST_F(DbErrorsTest, CollectionWithoutTheKeyFieldCannotOpen) {
-    std::string packet = ClientDataSet::BuiltInEmptyPacket();
+    std::string packet = db::BuiltInEmptyPacket();
     const auto at = packet.find("Kluce");
     packet.replace(at, 5, "Slovo");  // same length: still a well-formed packet
     dbtest::WriteFile(dir() / "nokey.cds", packet);
@@ -110,7 +112,7 @@ TEST_F(DbErrorsTest, OperationsThatDoNothingInsteadOfFailing) {
     store->Open();
     EXPECT_NO_THROW(store->Open());
     EXPECT_NO_THROW(store->Cancel());
-    EXPECT_FALSE(store->Locate("Kluce", "", {true, true}));
+    EXPECT_FALSE(store->Locate(db::kKeyField, "", {true, true}));
 }
 
 }  // namespace

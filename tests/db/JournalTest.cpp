@@ -5,9 +5,11 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/Journal.h"
 #include "db/JournalFile.h"
 #include "db/JournalReplay.h"
+#include "midas/dsintf.h"
 
 namespace {
 
@@ -165,21 +167,21 @@ TEST(JournalFile, AppendsRestartsAndHoldsItsLock) {
 TEST(JournalFile, TheBaseChangesWithTheFile) {
     dbtest::TempDir dir;
     const std::string file = (dir / "a.cds").string();
-    const journal::Base none = journal::BaseOf(file, 0, "Kluce");
+    const journal::Base none = journal::BaseOf(file, 0, db::kKeyField);
     EXPECT_FALSE(none.fileExists);
-    EXPECT_EQ(journal::BaseOf(file, 0, "Kluce"), none);
+    EXPECT_EQ(journal::BaseOf(file, 0, db::kKeyField), none);
     dbtest::WriteFile(file, std::string(3 << 20, 'a'));
-    const journal::Base first = journal::BaseOf(file, 0, "Kluce");
+    const journal::Base first = journal::BaseOf(file, 0, db::kKeyField);
     EXPECT_TRUE(first.fileExists);
     EXPECT_NE(first, none);
-    EXPECT_EQ(journal::BaseOf(file, 0, "Kluce"), first);
-    EXPECT_NE(journal::BaseOf(file, 1, "Kluce"), first);
+    EXPECT_EQ(journal::BaseOf(file, 0, db::kKeyField), first);
+    EXPECT_NE(journal::BaseOf(file, 1, db::kKeyField), first);
     // The same size and times, other content at its end: the hash tells them apart.
     std::string other(3 << 20, 'a');
     other.back() = 'b';
     dbtest::WriteFile(file, other);
     std::filesystem::last_write_time(file, std::filesystem::last_write_time(file));
-    journal::Base changed = journal::BaseOf(file, 0, "Kluce");
+    journal::Base changed = journal::BaseOf(file, 0, db::kKeyField);
     changed.mtimeNs = first.mtimeNs;
     changed.inode = first.inode;
     EXPECT_NE(changed.contentHash, first.contentHash);
@@ -211,7 +213,7 @@ TEST_F(JournalStore, TheStoreReportsEachChangeThatReachedTheCollection) {
 
     // A change resolved by a move is a post too; a cancel and a failed post are none.
     store->MoveTo(2);
-    store->FieldByName("Kluce").SetAsString("a");
+    store->FieldByName(db::kKeyField).SetAsString("a");
     store->MoveTo(1);
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[1].kind, Kind::Modify);
@@ -219,7 +221,7 @@ TEST_F(JournalStore, TheStoreReportsEachChangeThatReachedTheCollection) {
     EXPECT_EQ(changes[1].oldKey, "d");
     EXPECT_EQ(changes[1].newPosition, 0);
     store->Edit();
-    store->FieldByName("Kluce").SetAsString("c");
+    store->FieldByName(db::kKeyField).SetAsString("c");
     EXPECT_THROW(store->Post(), db::DbError);
     store->Cancel();
     store->Append();
@@ -244,7 +246,7 @@ TEST_F(JournalStore, ReplayOnTheSameBaseGivesTheSameCollection) {
     Listen(*original);
     dbtest::AddRecord(*original, "k3", "{\\rtf1 three}", dbtest::SmallBitmap());
     original->MoveTo(2);
-    original->FieldByName("Pokecy").SetAsString("{\\rtf1 changed}");
+    original->FieldByName(db::kDescriptionField).SetAsString("{\\rtf1 changed}");
     original->Post();
     original->MoveTo(0);
     original->Delete();

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
 #include "db/FileLoad.h"
@@ -46,7 +47,7 @@ TEST_F(DbLoadTest, AFileOfManyPiecesLoadsWhole) {
     auto store = OpenStore({"old"});
     store->LoadFromFile(file);
     ASSERT_EQ(store->RecordCount(), 3000);
-    EXPECT_EQ(store->FieldByName("Kluce").AsString(), "key 100000");
+    EXPECT_EQ(store->FieldByName(db::kKeyField).AsString(), "key 100000");
     EXPECT_EQ(store->ValueAt(2999, 0), "key 102999");
     EXPECT_EQ(store->ValueAt(1234, 1), "{\\rtf1 " + std::string(3000, char('a' + 1234 % 26)) + "}");
     // What is read back writes the same file.

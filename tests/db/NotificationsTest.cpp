@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DataLink.h"
 
@@ -15,7 +16,7 @@ using Op = std::function<void(ClientDataSet&)>;
 class DbNotificationsTest : public ::testing::Test, public dbtest::EngineFixture {};
 
 void SetKey(ClientDataSet& s, const char* key) {
-    s.FieldByName("Kluce").SetAsString(key);
+    s.FieldByName(db::kKeyField).SetAsString(key);
 }
 
 TEST_F(DbNotificationsTest, AfterScrollIsSentExactlyWhereExpected) {
@@ -94,7 +95,7 @@ TEST_F(DbNotificationsTest, AfterScrollIsSentExactlyWhereExpected) {
          {"a", "b"},
          none,
          [](auto& s) {
-             s.Locate("Kluce", "B", {true, true});
+             s.Locate(db::kKeyField, "B", {true, true});
          },
          1,
          DataSetState::Browse},
@@ -102,7 +103,7 @@ TEST_F(DbNotificationsTest, AfterScrollIsSentExactlyWhereExpected) {
          {"a"},
          none,
          [](auto& s) {
-             s.Locate("Kluce", "x", {true, true});
+             s.Locate(db::kKeyField, "x", {true, true});
          },
          0,
          DataSetState::Browse},
@@ -110,7 +111,7 @@ TEST_F(DbNotificationsTest, AfterScrollIsSentExactlyWhereExpected) {
          {"a"},
          none,
          [](auto& s) {
-             s.Locate("Kluce", "", {true, true});
+             s.Locate(db::kKeyField, "", {true, true});
          },
          0,
          DataSetState::Browse},
@@ -160,12 +161,13 @@ class KeyLink : public db::DataLink {
     void RecordLocated() override { events.push_back("located"), Refresh(); }
     void RecordChanged(const db::Field*) override { events.push_back("record"), Refresh(); }
     void StateChanged() override { events.push_back("state"); }
-    void UpdateData() override { DataSet()->FieldByName("Kluce").SetAsString(typed); }
+    void UpdateData() override { DataSet()->FieldByName(db::kKeyField).SetAsString(typed); }
 
   private:
     void Refresh() {
-        shown =
-            Active() && DataSet()->RecNo() >= 0 ? DataSet()->FieldByName("Kluce").AsString() : "";
+        shown = Active() && DataSet()->RecNo() >= 0
+                    ? DataSet()->FieldByName(db::kKeyField).AsString()
+                    : "";
     }
 };
 
@@ -183,7 +185,7 @@ TEST_F(DbNotificationsTest, LinksFollowTheCurrentRecordAndWriteBeforeAPost) {
     EXPECT_FALSE(link.IsModified());
 
     link.events.clear();
-    store->Locate("Kluce", "c", {true, true});
+    store->Locate(db::kKeyField, "c", {true, true});
     EXPECT_EQ(link.events, std::vector<std::string>{"located"});
     EXPECT_EQ(link.shown, "c");
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/DbError.h"
 #include "files/AtomicWriter.h"
@@ -146,7 +147,7 @@ TEST_F(DbSaveTest, AFailedPendingPostLeavesTheFileUntouched) {
     store->SaveToFile(file.string());
     const std::string old = dbtest::ReadFile(file);
     store->Append();
-    store->FieldByName("Kluce").SetAsString("a");
+    store->FieldByName(db::kKeyField).SetAsString("a");
     EXPECT_THROW(store->SaveToFile(file.string()), db::DbError);
     EXPECT_EQ(store->State(), db::DataSetState::Insert);
     EXPECT_EQ(dbtest::ReadFile(file), old);

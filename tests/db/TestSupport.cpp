@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "db/BuiltInSchema.h"
 #include "registry/Registry.h"
 
 namespace dbtest {
@@ -90,21 +91,21 @@ std::unique_ptr<db::ClientDataSet> EngineFixture::OpenStore(const std::vector<st
 void AddRecord(db::ClientDataSet& store, const std::string& key, const std::string& rtf,
                const std::string& picture) {
     store.Append();
-    store.FieldByName("Kluce").SetAsString(key);
-    if (!rtf.empty()) store.FieldByName("Pokecy").SetBytes(rtf);
-    if (!picture.empty()) store.FieldByName("Obrazky").SetBytes(picture);
+    store.FieldByName(db::kKeyField).SetAsString(key);
+    if (!rtf.empty()) store.FieldByName(db::kDescriptionField).SetBytes(rtf);
+    if (!picture.empty()) store.FieldByName(db::kPictureField).SetBytes(picture);
     store.Post();
 }
 
 std::vector<std::string> Keys(db::ClientDataSet& store) {
     std::vector<std::string> keys;
-    const int key = store.FieldByName("Kluce").Index();
+    const int key = store.FieldByName(db::kKeyField).Index();
     for (int64_t i = 0; i < store.RecordCount(); ++i) keys.push_back(store.ValueAt(i, key));
     return keys;
 }
 
 std::string CurrentKey(db::ClientDataSet& store) {
-    return store.FieldByName("Kluce").AsString();
+    return store.FieldByName(db::kKeyField).AsString();
 }
 
 }  // namespace dbtest

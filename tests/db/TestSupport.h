@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/ClientDataSet.h"
+#include "db/EngineLoader.h"
 
 namespace dbtest {
 

@@ -17,6 +17,7 @@
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
+#include "db/BuiltInSchema.h"
 #include "db/PictureValue.h"
 #include "report/LayoutPass.h"
 #include "report/PagePainter.h"
@@ -190,9 +191,9 @@ TEST_F(PdfTest, LinesAtPageBreaksStandOnceInThePdfsText) {
                 rtf += QStringLiteral("\\fs28 b%1x%2\\fs20\\par ").arg(e).arg(i).toStdString();
         }
         cdsZB->Append();
-        cdsZB->FieldByName("Kluce").SetAsString(
-            QStringLiteral("k%1").arg(e, 4, 10, QChar(u'0')).toStdString());
-        cdsZB->FieldByName("Pokecy").SetBytes(rtf + "}");
+        cdsZB->FieldByName(db::kKeyField)
+            .SetAsString(QStringLiteral("k%1").arg(e, 4, 10, QChar(u'0')).toStdString());
+        cdsZB->FieldByName(db::kDescriptionField).SetBytes(rtf + "}");
         cdsZB->Post();
     }
     EntriesReportLayout layout(*cdsZB);
@@ -221,11 +222,13 @@ TEST_F(PdfTest, IndentsSpacingAndTabStopsPrintAtTheirTrueLengths) {
     constexpr double kMmPerTwip = 25.4 / 1440;
     Add("Alfa");
     cdsZB->Edit();
-    cdsZB->FieldByName("Pokecy").SetBytes(
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Base\\par"
-        "\\li1440 Inch\\par\\pard\\fi720 First\\par\\pard\\li2880\\fi-1440 Hang\\tab Tabbed\\par"
-        "\\pard Plain\\tab Default\\par\\pard\\qr\\ri1440 Right\\par"
-        "\\pard\\sa720 Before\\par\\pard Middle\\par\\pard\\sb1440 After\\par}");
+    cdsZB->FieldByName(db::kDescriptionField)
+        .SetBytes(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Base\\par"
+            "\\li1440 Inch\\par\\pard\\fi720 First\\par\\pard\\li2880\\fi-1440 Hang\\tab "
+            "Tabbed\\par"
+            "\\pard Plain\\tab Default\\par\\pard\\qr\\ri1440 Right\\par"
+            "\\pard\\sa720 Before\\par\\pard Middle\\par\\pard\\sb1440 After\\par}");
     cdsZB->Post();
     EntriesReportLayout layout(*cdsZB);
     const auto words = PdfWords(Write(layout.QuickRep1), 1);
@@ -396,8 +399,9 @@ TEST_F(PdfTest, PicturesAreCentredInTheirBoxAtNaturalSizeAndCut) {
     const std::pair<int, int> sizes[] = {{40, 30}, {600, 30}};
     for (int i = 0; i < 2; ++i) {
         cdsZB->Append();
-        cdsZB->FieldByName("Kluce").SetAsString(QStringLiteral("k%1").arg(i).toStdString());
-        cdsZB->FieldByName("Obrazky").SetBytes(PictureValue(sizes[i].first, sizes[i].second));
+        cdsZB->FieldByName(db::kKeyField).SetAsString(QStringLiteral("k%1").arg(i).toStdString());
+        cdsZB->FieldByName(db::kPictureField)
+            .SetBytes(PictureValue(sizes[i].first, sizes[i].second));
         cdsZB->Post();
     }
     PicturesReportLayout layout(*cdsZB);
@@ -435,8 +439,8 @@ TEST_F(PdfTest, PicturesAreWrittenLosslessly) {
     buffer.open(QIODevice::WriteOnly);
     bitmap.save(&buffer, "BMP");
     cdsZB->Append();
-    cdsZB->FieldByName("Kluce").SetAsString("obraz");
-    cdsZB->FieldByName("Obrazky").SetBytes(db::MakePictureValue(bytes.toStdString()));
+    cdsZB->FieldByName(db::kKeyField).SetAsString("obraz");
+    cdsZB->FieldByName(db::kPictureField).SetBytes(db::MakePictureValue(bytes.toStdString()));
     cdsZB->Post();
     PicturesReportLayout layout(*cdsZB);
     const QString pdf = Write(layout.QuickRep1);

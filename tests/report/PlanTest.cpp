@@ -5,6 +5,7 @@
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
+#include "db/BuiltInSchema.h"
 #include "report/LayoutPass.h"
 #include "report/RichTextLayout.h"
 
@@ -231,7 +232,7 @@ TEST_F(ReportTest, APendingEditIsPostedBeforeTheWalk) {
     Add("Alfa");
     Add("Beta");
     cdsZB->First();
-    cdsZB->FieldByName("Kluce").SetAsString("Zeta");
+    cdsZB->FieldByName(db::kKeyField).SetAsString("Zeta");
     KeysReportLayout layout(*cdsZB);
     const PagePlan plan = report::LayOut(layout.QuickRep1).value();
     ASSERT_EQ(plan.pages.size(), 1u);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <filesystem>
 
+#include "db/BuiltInSchema.h"
 #include "db/PictureValue.h"
 #include "report/Report.h"
 #include "text/Cp1250.h"
@@ -30,14 +31,15 @@ ReportTest::ReportTest()
 
 void ReportTest::Add(const QString& key, const QString& text, bool withPicture) {
     cdsZB->Append();
-    cdsZB->FieldByName("Kluce").SetAsString(Cp1250(key));
-    if (!text.isEmpty()) cdsZB->FieldByName("Pokecy").SetBytes(Rtf(text.split(u'\n')));
-    if (withPicture) cdsZB->FieldByName("Obrazky").SetBytes(PictureValue(40, 30));
+    cdsZB->FieldByName(db::kKeyField).SetAsString(Cp1250(key));
+    if (!text.isEmpty()) cdsZB->FieldByName(db::kDescriptionField).SetBytes(Rtf(text.split(u'\n')));
+    if (withPicture) cdsZB->FieldByName(db::kPictureField).SetBytes(PictureValue(40, 30));
     cdsZB->Post();
 }
 
 QString ReportTest::CurrentKey() const {
-    return QString::fromStdString(text::cp1250::ToUtf8(cdsZB->FieldByName("Kluce").AsString()));
+    return QString::fromStdString(
+        text::cp1250::ToUtf8(cdsZB->FieldByName(db::kKeyField).AsString()));
 }
 
 QStringList ReportTest::BandsOf(const report::PlannedPage& page) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST_F(CommandsTest, EqualKeysAreRefusedOnAddAndChange) {
              });
     EXPECT_EQ(Keys().size(), 3);
 
-    ASSERT_TRUE(cds().Locate("Kluce", "beta", {}));
+    ASSERT_TRUE(cds().Locate(db::kKeyField, "beta", {}));
     const std::size_t asked = dialogs.messages().size();
     InDetail([&] { form().ZmenZaznam(); },
              [&](TDetail& d) {
@@ -143,7 +144,7 @@ TEST_F(CommandsTest, DeleteAsksAndRefreshesWhateverTheAnswer) {
     EXPECT_EQ(Keys(), QStringList({"a", "b"}));
     EXPECT_EQ(status(), QStringLiteral("Zemboria.cds; Počet záznamů: 2"));
 
-    ASSERT_TRUE(cds().Locate("Kluce", "a", {}));
+    ASSERT_TRUE(cds().Locate(db::kKeyField, "a", {}));
     dialogs.AnswerMessage(forms::mrOk);
     form().ZmazZaznam();
     EXPECT_EQ(Keys(), QStringList({"b"}));
@@ -176,8 +177,7 @@ TEST_F(CommandsTest, EmptyOnlyOnOkAndThenSavesTheEmptyCollection) {
     EXPECT_EQ(cds().RecordCount(), 0);
     EXPECT_EQ(status(), QStringLiteral("Zemboria.cds; Počet záznamů: 0"));
     EXPECT_FALSE(form().ui.BtnVyprazdniDB->isEnabled());
-    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(),
-              db::ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(), db::BuiltInEmptyPacket());
 }
 
 TEST_F(CommandsTest, AddAndChangeOnClosedStoreShowTheStoreErrorWithoutTheDialog) {
@@ -200,7 +200,7 @@ TEST_F(CommandsTest, AddAndChangeOnClosedStoreShowTheStoreErrorWithoutTheDialog)
 TEST_F(CommandsTest, CtrlDeleteInTheKeyListAsksThroughTheWindowsDialogs) {
     AddRecord("a", false);
     AddRecord("b", false);
-    ASSERT_TRUE(cds().Locate("Kluce", "a", {}));
+    ASSERT_TRUE(cds().Locate(db::kKeyField, "a", {}));
     dialogs.AnswerMessage(forms::mrCancel);
     QTest::keyClick(form().ui.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(Keys(), QStringList({"a", "b"}));

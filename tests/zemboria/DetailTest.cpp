@@ -6,6 +6,7 @@
 #include <QTextCursor>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 #include "db/PictureValue.h"
 
 class DetailTest : public EditorTest {
@@ -52,14 +53,14 @@ TEST_F(DetailTest, ClearingThePictureLastsOnlyOnOk) {
         EXPECT_FALSE(d.ui.DBImage1->hasPicture());
         QTest::mouseClick(d.ui.BitBtn2, Qt::LeftButton);
     });
-    EXPECT_FALSE(cds().FieldByName("Obrazky").IsNull());
+    EXPECT_FALSE(cds().FieldByName(db::kPictureField).IsNull());
     EXPECT_TRUE(form().ui.DBImage1->isVisible());
 
     ChangeRecord([](TDetail& d) {
         QTest::mouseClick(d.ui.DelObr, Qt::LeftButton);
         QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
     });
-    EXPECT_TRUE(cds().FieldByName("Obrazky").IsNull());
+    EXPECT_TRUE(cds().FieldByName(db::kPictureField).IsNull());
     EXPECT_FALSE(form().ui.DBImage1->isVisible());
     EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 64, 294, 487));
 }
@@ -70,7 +71,7 @@ TEST_F(DetailTest, ClearingRemovesAPictureValueThatCannotBeShown) {
     for (const std::string& bad :
          {std::string("not a picture value"), db::MakePictureValue("BM\x36\x00\x00\x00")}) {
         cds().Edit();
-        cds().FieldByName("Obrazky").SetBytes(bad);
+        cds().FieldByName(db::kPictureField).SetBytes(bad);
         cds().Post();
         ChangeRecord([](TDetail& d) {
             ASSERT_FALSE(d.ui.DBImage1->hasPicture());
@@ -78,7 +79,7 @@ TEST_F(DetailTest, ClearingRemovesAPictureValueThatCannotBeShown) {
             QTest::mouseClick(d.ui.DelObr, Qt::LeftButton);
             QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
         });
-        EXPECT_TRUE(cds().FieldByName("Obrazky").IsNull());
+        EXPECT_TRUE(cds().FieldByName(db::kPictureField).IsNull());
     }
 }
 
@@ -108,7 +109,7 @@ TEST_F(DetailTest, PictureCommandsAndTheirMenu) {
         d.ui.Vlo2->trigger();
         QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
     });
-    const std::string value = cds().FieldByName("Obrazky").AsBytes();
+    const std::string value = cds().FieldByName(db::kPictureField).AsBytes();
     EXPECT_EQ(db::ReadPictureValue(value).substr(0, 2), "BM");
     EXPECT_EQ(value.substr(0, 4), std::string("\x01\x00\x00\x01", 4)) << "picture header";
 }
@@ -145,7 +146,8 @@ TEST_F(DetailTest, DescriptionMenuFollowsTheSelection) {
         EXPECT_EQ(edit.toPlainText(), QStringLiteral("Ahoj světe"));
         QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
     });
-    EXPECT_NE(cds().FieldByName("Pokecy").AsString().find("Ahoj sv"), std::string::npos);
+    EXPECT_NE(cds().FieldByName(db::kDescriptionField).AsString().find("Ahoj sv"),
+              std::string::npos);
 }
 
 TEST_F(DetailTest, TabAndEnterStayInTheDescription) {

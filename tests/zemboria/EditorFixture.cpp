@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "db/BuiltInSchema.h"
 #include "db/PictureValue.h"
 #include "forms/ModalResult.h"
 #include "pictures/BitmapCodec.h"
@@ -76,17 +77,17 @@ void EditorTest::InDetail(const std::function<void()>& start,
 
 void EditorTest::AddRecord(const QString& key, bool withPicture, const std::string& rtf) {
     cds().Append();
-    cds().FieldByName("Kluce").SetAsString(ToStore(key));
-    if (!rtf.empty()) cds().FieldByName("Pokecy").SetAsString(rtf);
+    cds().FieldByName(db::kKeyField).SetAsString(ToStore(key));
+    if (!rtf.empty()) cds().FieldByName(db::kDescriptionField).SetAsString(rtf);
     if (withPicture) {
         const QByteArray bmp = controls::encodeBitmap(SampleImage());
-        cds().FieldByName("Obrazky").SetBytes(db::MakePictureValue(bmp.toStdString()));
+        cds().FieldByName(db::kPictureField).SetBytes(db::MakePictureValue(bmp.toStdString()));
     }
     cds().Post();
 }
 
 QString EditorTest::CurrentKey() {
-    return FromStore(cds().FieldByName("Kluce").AsString());
+    return FromStore(cds().FieldByName(db::kKeyField).AsString());
 }
 
 QStringList EditorTest::Keys() {

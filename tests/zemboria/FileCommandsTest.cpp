@@ -7,6 +7,7 @@
 
 #include "EditorFixture.h"
 #include "FileProgress.h"
+#include "db/BuiltInSchema.h"
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
 #include "profile/ProfileFile.h"
@@ -38,7 +39,8 @@ class FileCommandsTest : public EditorTest {
         store->Open();
         for (const QString& key : keys) {
             store->Append();
-            store->FieldByName("Kluce").SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
+            store->FieldByName(db::kKeyField)
+                .SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
             store->Post();
         }
         store->SaveToFile(name.toStdString());
@@ -199,7 +201,7 @@ TEST_F(FileCommandsTest, NewWithANewNameStartsEmptyAndWritesNothingUntilSaved) {
     EXPECT_EQ(dialogs.messages().size(), 1u) << "the failed load is not reported";
 
     form().ui.Uloz1->trigger();
-    EXPECT_EQ(ReadFile(fresh).toStdString(), db::ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(ReadFile(fresh).toStdString(), db::BuiltInEmptyPacket());
 }
 
 TEST_F(FileCommandsTest, NewOnAnExistingDatabaseFileOpensIt) {

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 #include "files/FileLock.h"
 #include "text/Cp1250.h"
 
@@ -36,7 +37,8 @@ class KeepTest : public EditorTest {
         store->Open();
         for (const QString& key : keys) {
             store->Append();
-            store->FieldByName("Kluce").SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
+            store->FieldByName(db::kKeyField)
+                .SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
             store->Post();
         }
         store->SaveToFile(name.toStdString());

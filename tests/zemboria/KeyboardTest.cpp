@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 #include "forms/FindDialog.h"
 #include "richtext/DocumentReader.h"
 
@@ -105,7 +106,7 @@ TEST_F(KeyboardTest, StyleKeysToggleTheSelectionOrTheNewTextAndAreStored) {
 
     // Read back from the stored RTF, as the main window shows it.
     QTextDocument stored;
-    richtext::ReadDescription(stored, cds().FieldByName("Pokecy").AsBytes());
+    richtext::ReadDescription(stored, cds().FieldByName(db::kDescriptionField).AsBytes());
     ASSERT_EQ(stored.toPlainText(), QStringLiteral("jedna dva tri"));
     const Styles expected[] = {{true, false, false}, {true, false, false}, {false, false, true}};
     const int positions[] = {0, 8, 11};
@@ -142,11 +143,11 @@ TEST_F(KeyboardTest, StyleKeysDoNothingInTheReadOnlyView) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form()));
     view().setFocus();
     Select(view(), 0, 4);
-    const std::string before = cds().FieldByName("Pokecy").AsBytes();
+    const std::string before = cds().FieldByName(db::kDescriptionField).AsBytes();
     Press(Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(StylesAt(*view().document(), 1).bold, false);
     EXPECT_EQ(cds().State(), db::DataSetState::Browse);
-    EXPECT_EQ(cds().FieldByName("Pokecy").AsBytes(), before);
+    EXPECT_EQ(cds().FieldByName(db::kDescriptionField).AsBytes(), before);
 }
 
 TEST_F(KeyboardTest, EnterInTheFindDialogGoesOnAfterAHitFocusedTheDescription) {

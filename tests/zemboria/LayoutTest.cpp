@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(EditorTest, AddWithPictureShowsThePictureViewAtOnce) {
                  QTest::mouseClick(d.ui.BitBtn1, Qt::LeftButton);
              });
     EXPECT_EQ(CurrentKey(), QStringLiteral("s obrázkem"));
-    EXPECT_FALSE(cds().FieldByName("Obrazky").IsNull());
+    EXPECT_FALSE(cds().FieldByName(db::kPictureField).IsNull());
     EXPECT_TRUE(form().ui.DBImage1->isVisible());
     EXPECT_EQ(form().ui.DBRichEdit1->geometry(), QRect(248, 217, 294, 334));
 }

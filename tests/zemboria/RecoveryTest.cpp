@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 #include "db/Journal.h"
 
 namespace {
@@ -27,8 +28,8 @@ class RecoveryTest : public EditorTest {
         return db::journal::Read(ReadFile(journal()).toStdString());
     }
     std::string DescriptionOf(const QString& key) {
-        cds().Locate("Kluce", key.toStdString(), {});
-        return cds().FieldByName("Pokecy").AsString();
+        cds().Locate(db::kKeyField, key.toStdString(), {});
+        return cds().FieldByName(db::kDescriptionField).AsString();
     }
     size_t MessagesWith(const QString& part) {
         size_t n = 0;
@@ -46,11 +47,11 @@ TEST_F(RecoveryTest, ChangesOfARunThatDiedComeBackUnsaved) {
     const QByteArray saved = ReadFile(collection());
 
     AddRecord(QStringLiteral("Beta"), false);
-    cds().Locate("Kluce", "Alfa", {});
+    cds().Locate(db::kKeyField, "Alfa", {});
     cds().Edit();
-    cds().FieldByName("Pokecy").SetAsString("{\\rtf1 new}");
+    cds().FieldByName(db::kDescriptionField).SetAsString("{\\rtf1 new}");
     cds().Post();
-    cds().Locate("Kluce", "Omega", {});
+    cds().Locate(db::kKeyField, "Omega", {});
     cds().Delete();
     Die();
     EXPECT_EQ(ReadFile(collection()), saved);
@@ -206,7 +207,7 @@ TEST_F(RecoveryTest, ASecondWindowLeavesTheFirstWindowsJournalAlone) {
         EXPECT_FALSE(m.text.contains(QStringLiteral("Obnovené"))) << m.text.toStdString();
     EXPECT_EQ(second->dmZB->cdsZB.RecordCount(), 0);
     second->dmZB->cdsZB.Append();
-    second->dmZB->cdsZB.FieldByName("Kluce").SetAsString("Beta");
+    second->dmZB->cdsZB.FieldByName(db::kKeyField).SetAsString("Beta");
     second->dmZB->cdsZB.Post();
     second->dmZB->SaveCollection(collection());
     second.reset();

@@ -13,6 +13,7 @@
 #include "DescriptionScan.h"
 #include "EditorFixture.h"
 #include "controls/TextFind.h"
+#include "db/BuiltInSchema.h"
 #include "forms/FindDialog.h"
 #include "richtext/PlainText.h"
 #include "text/Cp1250.h"
@@ -90,7 +91,7 @@ class SearchTest : public EditorTest {
         AddRecord(key, withPicture, Rtf(text));
     }
     void GoTo(const QString& key) {
-        ASSERT_TRUE(cds().Locate("Kluce", *text::cp1250::FromUtf8(key.toStdString()), {}));
+        ASSERT_TRUE(cds().Locate(db::kKeyField, *text::cp1250::FromUtf8(key.toStdString()), {}));
     }
     std::size_t CountNoMore() {
         std::size_t n = 0;
@@ -199,11 +200,11 @@ TEST_F(SearchTest, KeySearchPostsAPendingEditFirst) {
     GoTo("Beta");
     for (const QString& text : {QStringLiteral("al"), QString()}) {
         cds().Edit();
-        cds().FieldByName("Pokecy").SetAsString(Rtf("zmena " + text));
+        cds().FieldByName(db::kDescriptionField).SetAsString(Rtf("zmena " + text));
         box().setText(text);
         EXPECT_EQ(cds().State(), db::DataSetState::Browse) << text.toStdString();
         GoTo("Beta");
-        EXPECT_EQ(richtext::PlainTextUtf16(cds().FieldByName("Pokecy").AsBytes()),
+        EXPECT_EQ(richtext::PlainTextUtf16(cds().FieldByName(db::kDescriptionField).AsBytes()),
                   ("zmena " + text).toStdU16String());
     }
 }
@@ -403,7 +404,7 @@ TEST_F(SearchTest, TheFirstMovePostsAPendingEdit) {
     AddText("Beta", "pes");
     GoTo("Alfa");
     cds().Edit();
-    cds().FieldByName("Kluce").SetAsString("Aleph");
+    cds().FieldByName(db::kKeyField).SetAsString("Aleph");
     FindNext(QStringLiteral("pes"));
     EXPECT_EQ(CurrentKey(), "Beta");
     EXPECT_EQ(Keys(), (QStringList{"Aleph", "Beta"}));
@@ -412,7 +413,7 @@ TEST_F(SearchTest, TheFirstMovePostsAPendingEdit) {
     AddText("Gama", "pes");
     GoTo("Beta");
     cds().Edit();
-    cds().FieldByName("Kluce").SetAsString("Gama");
+    cds().FieldByName(db::kKeyField).SetAsString("Gama");
     view().setSelection(0, 3);
     const std::size_t before = dialogs.messages().size();
     FindNext(QStringLiteral("pes"));
@@ -563,7 +564,7 @@ TEST_F(SearchTest, ScanFindsTheFirstHitThatAFullReadFinds) {
         }
         AddRecord(QStringLiteral("k%1").arg(i, 5, 10, QChar(u'0')), false, d);
     }
-    const int field = cds().FindField("Pokecy")->Index();
+    const int field = cds().FindField(db::kDescriptionField)->Index();
     const int64_t count = cds().RecordCount();
     ASSERT_GT(count, 8000);
     const QStringList texts = {"qx", "QX", "q", "Q", "x", "pes", "krásný",

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "EditorFixture.h"
+#include "db/BuiltInSchema.h"
 #include "forms/ApplicationTitle.h"
 #include "profile/ProfileFile.h"
 
@@ -55,8 +56,7 @@ TEST_F(EditorTest, FirstStartWithNoFilesCreatesBothOnClose) {
     EXPECT_EQ(SettingsLines(ReadFile(settingsFile())),
               QStringList({"[Form]", "Top=100", "Left=100", "[Data]", "Path=" + folder(),
                            "File=Zemboria.cds"}));
-    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(),
-              db::ClientDataSet::BuiltInEmptyPacket());
+    EXPECT_EQ(ReadFile(folder() + "Zemboria.cds").toStdString(), db::BuiltInEmptyPacket());
     EXPECT_EQ(dialogs.messages().size(), 1u) << "closing asks nothing";
 }
 
@@ -216,7 +216,7 @@ TEST_F(EditorTest, ZeroLengthDatabaseFileIsNoFailure) {
     Start();
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(cds().RecordCount(), 0);
-    EXPECT_NE(cds().FindField("Obrazky"), nullptr);
+    EXPECT_NE(cds().FindField(db::kPictureField), nullptr);
 }
 
 // The process's address space in use now, in bytes.
@@ -243,7 +243,7 @@ TEST_F(EditorTest, DatabaseFileTooLargeForMemoryIsTreatedLikeAnyFailedLoad) {
     EXPECT_EQ(dialogs.messages(), std::vector{kCreating});
     ASSERT_TRUE(cds().Active());
     EXPECT_EQ(cds().RecordCount(), 0);
-    EXPECT_NE(cds().FindField("Obrazky"), nullptr);
+    EXPECT_NE(cds().FindField(db::kPictureField), nullptr);
     EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{64} << 30) << "left untouched";
 }
 

@@ -16,6 +16,7 @@
 
 #include "Keeping.h"
 #include "backups/BackupStore.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "db/PictureValue.h"
 #include "files/AtomicWriter.h"
@@ -41,9 +42,6 @@ using db::DbError;
 using db::ErrorCode;
 
 constexpr const char* kStoreName = "cdsZB";
-constexpr const char* kKey = "Kluce";
-constexpr const char* kDescription = "Pokecy";
-constexpr const char* kPicture = "Obrazky";
 
 // A failure of cdstool itself (not of the store): message on stderr, exit status 1.
 class Failure : public std::runtime_error {
@@ -112,7 +110,7 @@ std::string KeyToStored(ClientDataSet& store, const std::string& utf8) {
     std::string stored = ToStored(utf8, "key");
     if (stored.find_first_of("\r\n") != std::string::npos)
         throw Failure("the key '" + utf8 + "' holds a line break");
-    const uint32_t width = store.FieldByName(kKey).Size();
+    const uint32_t width = store.FieldByName(db::kKeyField).Size();
     if (width > 0 && stored.size() > width)
         throw Failure("the key '" + utf8 + "' is longer than " + std::to_string(width) +
                       " characters");
@@ -142,11 +140,11 @@ void FindExact(ClientDataSet& store, const std::string& key) {
     const std::string stored = KeyToStored(store, key);
     bool found = false;
     if (!stored.empty()) {
-        found = store.Locate(kKey, stored, {});
+        found = store.Locate(db::kKeyField, stored, {});
     } else if (store.RecordCount() > 0) {
         // The key search finds nothing for an empty text; the empty key sorts first.
         store.First();
-        found = store.FieldByName(kKey).IsNull();
+        found = store.FieldByName(db::kKeyField).IsNull();
     }
     if (!found) throw Failure("no record has the key '" + key + "'");
 }
@@ -175,9 +173,11 @@ std::string PictureOf(const std::string& file) {
 }
 
 void SetDescriptionAndPicture(ClientDataSet& store, const Request& request) {
-    if (request.rtfFile) store.FieldByName(kDescription).SetBytes(ReadInputFile(*request.rtfFile));
-    if (request.pictureFile) store.FieldByName(kPicture).SetBytes(PictureOf(*request.pictureFile));
-    if (request.noPicture) store.FieldByName(kPicture).Clear();
+    if (request.rtfFile)
+        store.FieldByName(db::kDescriptionField).SetBytes(ReadInputFile(*request.rtfFile));
+    if (request.pictureFile)
+        store.FieldByName(db::kPictureField).SetBytes(PictureOf(*request.pictureFile));
+    if (request.noPicture) store.FieldByName(db::kPictureField).Clear();
 }
 
 int New(db::EngineLoader& engine, const Request& request) {
@@ -188,8 +188,7 @@ int New(db::EngineLoader& engine, const Request& request) {
         throw DbError(ErrorCode::CannotCreateFile, "Cannot create file " + request.file);
     if (!ec && std::filesystem::exists(status))
         throw Failure(request.file + " already exists; it is left as it is");
-    ClientDataSet store(engine, kStoreName, ClientDataSet::BuiltInFieldDefs(),
-                        ClientDataSet::kBuiltInKeyField, "");
+    ClientDataSet store(engine, kStoreName, db::BuiltInFieldDefs(), db::kKeyField, "");
     store.CreateDataSet();
     store.SaveToFile(request.file);
     return 0;
@@ -214,7 +213,7 @@ int Info(db::EngineLoader& engine, const Request& request, std::ostream& out) {
 
 int Keys(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     auto store = Load(engine, request.file);
-    const int key = store->FieldByName(kKey).Index();
+    const int key = store->FieldByName(db::kKeyField).Index();
     const int64_t count = store->RecordCount();
     for (int64_t i = 0; i < count; ++i) out << text::cp1250::ToUtf8(store->ValueAt(i, key)) << "\n";
     return 0;
@@ -222,11 +221,11 @@ int Keys(db::EngineLoader& engine, const Request& request, std::ostream& out) {
 
 int Find(db::EngineLoader& engine, const Request& request, std::ostream& out, std::ostream& err) {
     auto store = Load(engine, request.file);
-    if (!store->Locate(kKey, ToStored(request.target, "search text"), {true, true})) {
+    if (!store->Locate(db::kKeyField, ToStored(request.target, "search text"), {true, true})) {
         err << "cdstool: no key begins with '" << request.target << "'\n";
         return 1;
     }
-    out << text::cp1250::ToUtf8(store->FieldByName(kKey).AsString()) << "\n";
+    out << text::cp1250::ToUtf8(store->FieldByName(db::kKeyField).AsString()) << "\n";
     return 0;
 }
 
@@ -235,7 +234,7 @@ int Add(db::EngineLoader& engine, const Request& request, std::ostream& err) {
     auto store = writing.Load(engine, request.file);
     const std::string key = KeyToStored(*store, request.target);
     store->Append();
-    store->FieldByName(kKey).SetAsString(key);
+    store->FieldByName(db::kKeyField).SetAsString(key);
     SetDescriptionAndPicture(*store, request);
     store->Post();
     SaveKeeping(*store, request.file, writing.keeper, false, err);
@@ -249,7 +248,7 @@ int Set(db::EngineLoader& engine, const Request& request, std::ostream& err) {
         request.newKey ? std::optional(KeyToStored(*store, *request.newKey)) : std::nullopt;
     FindExact(*store, request.target);
     store->Edit();
-    if (newKey) store->FieldByName(kKey).SetAsString(*newKey);
+    if (newKey) store->FieldByName(db::kKeyField).SetAsString(*newKey);
     SetDescriptionAndPicture(*store, request);
     store->Post();
     SaveKeeping(*store, request.file, writing.keeper, false, err);
@@ -278,10 +277,11 @@ int Get(db::EngineLoader& engine, const Request& request, std::ostream& out) {
     FindExact(*store, request.target);
     switch (request.get) {
         case GetWhat::Rtf:
-            out << store->FieldByName(kDescription).AsBytes();
+            out << store->FieldByName(db::kDescriptionField).AsBytes();
             break;
         case GetWhat::Picture: {
-            const std::string bitmap = db::ReadPictureValue(store->FieldByName(kPicture).AsBytes());
+            const std::string bitmap =
+                db::ReadPictureValue(store->FieldByName(db::kPictureField).AsBytes());
             if (bitmap.empty()) throw Failure("the record '" + request.target + "' has no picture");
             out << bitmap;
             break;
@@ -291,7 +291,7 @@ int Get(db::EngineLoader& engine, const Request& request, std::ostream& out) {
         {
             // A text line ends in a line break, as the shell expects.
             const std::string text =
-                richtext::PlainTextUtf8(store->FieldByName(kDescription).AsBytes());
+                richtext::PlainTextUtf8(store->FieldByName(db::kDescriptionField).AsBytes());
             out << text;
             if (!text.empty() && text.back() != '\n') out << '\n';
             break;

@@ -14,6 +14,8 @@
 #include "Names.h"
 #include "Picture.h"
 #include "Tsv.h"
+#include "db/BuiltInSchema.h"
+#include "db/ClientDataSet.h"
 #include "files/AtomicWriter.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/PlainText.h"
@@ -110,9 +112,9 @@ struct Columns {
 };
 
 Columns ColumnsOf(db::ClientDataSet& store) {
-    const db::Field* description = store.FindField("Pokecy");
-    const db::Field* picture = store.FindField("Obrazky");
-    return {store.FieldByName("Kluce").Index(), description ? description->Index() : -1,
+    const db::Field* description = store.FindField(db::kDescriptionField);
+    const db::Field* picture = store.FindField(db::kPictureField);
+    return {store.FieldByName(db::kKeyField).Index(), description ? description->Index() : -1,
             picture ? picture->Index() : -1};
 }
 

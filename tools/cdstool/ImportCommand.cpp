@@ -17,6 +17,7 @@
 #include "Picture.h"
 #include "StarDict.h"
 #include "Tsv.h"
+#include "db/BuiltInSchema.h"
 #include "db/ClientDataSet.h"
 #include "text/Cp1250.h"
 
@@ -27,9 +28,6 @@ namespace fs = std::filesystem;
 using exchange::SourceError;
 
 constexpr const char* kStoreName = "cdsZB";
-constexpr const char* kKey = "Kluce";
-constexpr const char* kDescription = "Pokecy";
-constexpr const char* kPicture = "Obrazky";
 // A packed dictionary may unpack to at most this; a picture file may be at most kMaxPicture.
 constexpr std::size_t kMaxDictionary = std::size_t(4) << 30;
 constexpr std::uintmax_t kMaxPicture = std::uintmax_t(256) << 20;
@@ -141,9 +139,8 @@ std::unique_ptr<db::ClientDataSet> OpenCollection(db::EngineLoader& engine,
     std::error_code ec;
     const auto status = fs::symlink_status(file, ec);
     if (ec == std::errc::no_such_file_or_directory || (!ec && !fs::exists(status))) {
-        auto store = std::make_unique<db::ClientDataSet>(engine, kStoreName,
-                                                         db::ClientDataSet::BuiltInFieldDefs(),
-                                                         db::ClientDataSet::kBuiltInKeyField, "");
+        auto store = std::make_unique<db::ClientDataSet>(engine, kStoreName, db::BuiltInFieldDefs(),
+                                                         db::kKeyField, "");
         store->CreateDataSet();
         return store;
     }
@@ -168,7 +165,7 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, 
     backups::BackupStore backups{BackupRoot()};
     backups::Keeper keeper(&backups);
     keeper.Seen(request.file, store->RecordCount());
-    const uint32_t width = store->FieldByName(kKey).Size();
+    const uint32_t width = store->FieldByName(db::kKeyField).Size();
     const fs::path folder = *format == "folder" ? source : source.parent_path();
 
     long long added = 0, replaced = 0, skipped = 0;
@@ -214,7 +211,7 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, 
                         continue;
                     }
                 }
-                const bool exists = store->Locate(kKey, key, {});
+                const bool exists = store->Locate(db::kKeyField, key, {});
                 if (exists && !request.replace) {
                     skip("the key '" + item.key + "' is already in the collection");
                     continue;
@@ -223,14 +220,14 @@ int Import(db::EngineLoader& engine, const Request& request, std::ostream& out, 
                     store->Edit();
                 } else {
                     store->Append();
-                    store->FieldByName(kKey).SetAsString(key);
+                    store->FieldByName(db::kKeyField).SetAsString(key);
                 }
-                db::Field& descriptionField = store->FieldByName(kDescription);
+                db::Field& descriptionField = store->FieldByName(db::kDescriptionField);
                 if (descriptions[at].empty())
                     descriptionField.Clear();
                 else
                     descriptionField.SetBytes(descriptions[at]);
-                db::Field& pictureField = store->FieldByName(kPicture);
+                db::Field& pictureField = store->FieldByName(db::kPictureField);
                 if (picture.empty())
                     pictureField.Clear();
                 else

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "db/ClientDataSet.h"
 #include "files/FileLock.h"
 
 namespace cdstool {

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "backups/Keeper.h"
-#include "db/ClientDataSet.h"
+
+namespace db {
+class ClientDataSet;
+}  // namespace db
 
 namespace cdstool {
 

@@ -5,7 +5,10 @@
 #include <ostream>
 
 #include "CommandLine.h"
-#include "db/ClientDataSet.h"
+
+namespace db {
+class ClientDataSet;
+}  // namespace db
 
 namespace cdstool {
 

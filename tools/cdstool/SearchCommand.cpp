@@ -4,15 +4,14 @@
 
 #include "DescriptionScan.h"
 #include "TextMatch.h"
+#include "db/BuiltInSchema.h"
+#include "db/ClientDataSet.h"
 #include "richtext/PlainText.h"
 #include "text/Cp1250.h"
 #include "text/Utf16.h"
 
 namespace cdstool {
 namespace {
-
-constexpr const char* kKey = "Kluce";
-constexpr const char* kDescription = "Pokecy";
 
 // The line of `text` that holds the hit, with the hit between "[[" and "]]".
 std::string MarkedLine(std::u16string_view text, const Hit& hit) {
@@ -51,8 +50,8 @@ int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, 
         err << "cdstool: " << e.what() << "\n";
         return 1;
     }
-    const int key = store.FieldByName(kKey).Index();
-    const db::Field* descriptionField = store.FindField(kDescription);
+    const int key = store.FieldByName(db::kKeyField).Index();
+    const db::Field* descriptionField = store.FindField(db::kDescriptionField);
     const int description = descriptionField ? descriptionField->Index() : -1;
     const int64_t count = store.RecordCount();
     int64_t found = 0;

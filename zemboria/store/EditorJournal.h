@@ -8,8 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "db/ClientDataSet.h"
 #include "db/JournalFile.h"
+
+namespace db {
+class ClientDataSet;
+struct StoreChange;
+}  // namespace db
 
 class EditorJournal {
   public:

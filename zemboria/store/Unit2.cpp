@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "../Unit1.h"
+#include "db/BuiltInSchema.h"
 #include "db/DbError.h"
 
 namespace {
@@ -98,7 +99,7 @@ void TdmZB::PoRolovani() {
 
 void TdmZB::UpravVizaz() {
     auto& ui = form1_.ui;
-    const db::Field* picture = cdsZB.Active() ? cdsZB.FindField("Obrazky") : nullptr;
+    const db::Field* picture = cdsZB.Active() ? cdsZB.FindField(db::kPictureField) : nullptr;
     const bool none = picture == nullptr || picture->IsNull();
     const QRect grid = ui.DBGrid1->geometry();
     const QRect text = ui.DBRichEdit1->geometry();
