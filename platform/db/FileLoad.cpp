@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "files/AtomicWriter.h"
+#include "files/Descriptor.h"
 #include "files/PendingRewrite.h"
 
 namespace db {
@@ -175,17 +176,12 @@ FileLoad LoadFile(EngineLoader& engine, EngineRef<midas::IDSBase> into, const st
     };
     // A rewrite in place that a killed writer left pending is finished before anything is read.
     files::FinishPendingRewrite(fileName);
-    // Without O_NONBLOCK opening a named pipe would wait for a writer for ever.
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw cannotOpen();
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
     // Only a regular file is a database file: a pipe may never end or never start, and so may a
     // device (/dev/zero, /dev/urandom).
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw cannotOpen();
+    struct stat st {};
+    const files::Descriptor file = files::OpenRegularFile(fileName, O_RDONLY, &st);
+    if (!file.valid()) throw cannotOpen();
+    const int fd = file.get();
     const uint64_t expected = static_cast<uint64_t>(st.st_size);
     uint64_t taken = 0;
     const ReadFn read = [&](void* to, size_t size) -> long {

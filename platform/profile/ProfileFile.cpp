@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "files/AtomicWriter.h"
+#include "files/Descriptor.h"
 #include "files/PendingRewrite.h"
 #include "profile/ProfileText.h"
 
@@ -24,16 +25,10 @@ constexpr size_t kMaxSize = size_t{1} << 20;
 // killed writer is finished first.
 std::optional<std::string> ReadContent(const std::filesystem::path& file) {
     files::FinishPendingRewrite(file.string());
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) > kMaxSize)
-        return std::nullopt;
+    const files::Descriptor descriptor = files::OpenRegularFile(file.string(), O_RDONLY, &st);
+    if (!descriptor.valid() || static_cast<uint64_t>(st.st_size) > kMaxSize) return std::nullopt;
+    const int fd = descriptor.get();
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {

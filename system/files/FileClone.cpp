@@ -10,26 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/Descriptor.h"
+
 namespace files {
 namespace {
 
 [[noreturn]] void Fail(int error, const std::string& what) {
     throw std::system_error(error, std::generic_category(), what);
 }
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -69,11 +57,8 @@ bool CopyBytes(int from, int to) {
 
 // O_EXCL with O_CREAT: a name that is taken, a link even where it points at nothing, refuses.
 CloneKind CopyInto(const std::string& source, const std::string& target) {
-    Descriptor from(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (from.get() < 0) Fail(errno, source);
-    struct stat st {};
-    if (::fstat(from.get(), &st) != 0) Fail(errno, source);
-    if (!S_ISREG(st.st_mode)) Fail(EINVAL, source);
+    const Descriptor from = OpenRegularFile(source, O_RDONLY);
+    if (!from.valid()) Fail(errno, source);
     Descriptor to(
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (to.get() < 0) Fail(errno, target);

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <vector>
 
+#include "files/Descriptor.h"
+
 namespace files {
 namespace {
 
@@ -56,18 +58,15 @@ int64_t TimestampGranularityNs(const std::string& path) {
 }
 
 std::optional<uint64_t> HashOfFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
     std::vector<unsigned char> buffer(1 << 20);
     uint64_t h = 0xCBF29CE484222325ull;
     uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         // Reads come in whole pieces except the last, so the words fall alike on every pass.
         size_t i = 0;
@@ -79,7 +78,6 @@ std::optional<uint64_t> HashOfFile(const std::string& path) {
         for (; i < size_t(n); ++i) h = Mix(h, buffer[i]);
         total += uint64_t(n);
     }
-    ::close(fd);
     return Mix(h, total);
 }
 

@@ -9,27 +9,25 @@
 
 #include <string>
 
+#include "files/Descriptor.h"
+
 namespace files {
 
 class FileLock {
   public:
     FileLock() = default;
-    ~FileLock();
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
 
     // Takes the lock on the regular file `path` names (a link followed). An empty lock when the
     // file is missing, not a regular file or may not be read: there is then nothing to hold.
     static FileLock Hold(const std::string& path);
 
-    bool held() const { return fd_ >= 0; }
-    void Release();
+    bool held() const { return fd_.valid(); }
+    // Closing the description releases its lock.
+    void Release() { fd_.Close(); }
 
   private:
-    explicit FileLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit FileLock(Descriptor fd) : fd_(std::move(fd)) {}
+    Descriptor fd_;
 };
 
 // True when a lock taken through another open file description is held on the file `path`

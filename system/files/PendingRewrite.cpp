@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AtomicWriter.h"
+#include "files/Descriptor.h"
 
 namespace files {
 namespace {
@@ -87,13 +88,6 @@ void SyncFolder(const std::string& folder) {
     ::fsync(fd);
     ::close(fd);
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 [[noreturn]] void Throw(WriteError::Step step, int error) {
     throw WriteError(step, error);
@@ -216,10 +210,9 @@ RewriteNote::RewriteNote(const std::string& target, std::string_view content)
     if (ec) Throw(WriteError::Step::Open, ec.value());
     note_ = NoteName(folder_, target);
 
-    Fd old;
-    old.fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const Descriptor old(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (old.fd < 0 || ::fstat(old.fd, &st) != 0) Throw(WriteError::Step::Open, errno);
+    if (old.get() < 0 || ::fstat(old.get(), &st) != 0) Throw(WriteError::Step::Open, errno);
     std::string header(kMagic, sizeof kMagic);
     Put64(header, target.size());
     header += target;
@@ -227,30 +220,30 @@ RewriteNote::RewriteNote(const std::string& target, std::string_view content)
                        static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(content.size()),
                        Hash(content.data(), content.size())})
         Put64(header, v);
-    for (uint64_t h : BlockHashes(old.fd, static_cast<uint64_t>(st.st_size))) Put64(header, h);
+    for (uint64_t h : BlockHashes(old.get(), static_cast<uint64_t>(st.st_size))) Put64(header, h);
 
     // The note gets its name only once it is whole and flushed.
-    Fd out;
+    Descriptor out;
     std::string temp;
 #ifdef O_TMPFILE
-    out.fd = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    out = Descriptor(::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
 #endif
-    if (out.fd < 0) {
+    if (out.get() < 0) {
         temp = folder_ + "/." + HexKey(target) + ".XXXXXX";
-        out.fd = ::mkstemp(temp.data());
-        if (out.fd < 0) Throw(WriteError::Step::Open, errno);
+        out = Descriptor(::mkstemp(temp.data()));
+        if (!out.valid()) Throw(WriteError::Step::Open, errno);
     }
     const auto fail = [&](WriteError::Step step, int error) {
         if (!temp.empty()) ::unlink(temp.c_str());
         Throw(step, error);
     };
-    if (!WriteAll(out.fd, header.data(), header.size()) ||
-        !WriteAll(out.fd, content.data(), content.size()))
+    if (!WriteAll(out.get(), header.data(), header.size()) ||
+        !WriteAll(out.get(), content.data(), content.size()))
         fail(WriteError::Step::Write, errno);
-    if (::fsync(out.fd) != 0) fail(WriteError::Step::Sync, errno);
+    if (::fsync(out.get()) != 0) fail(WriteError::Step::Sync, errno);
     if (temp.empty()) {
         ::unlink(note_.c_str());
-        const std::string self = "/proc/self/fd/" + std::to_string(out.fd);
+        const std::string self = "/proc/self/fd/" + std::to_string(out.get());
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, note_.c_str(), AT_SYMLINK_FOLLOW) != 0)
             fail(WriteError::Step::Rename, errno);
     } else if (::rename(temp.c_str(), note_.c_str()) != 0) {
@@ -271,17 +264,16 @@ bool FinishPendingRewrite(const std::string& target) {
     const std::string resolved = std::filesystem::canonical(target, ec).string();
     if (ec) return false;
     const std::string name = NoteName(folder, resolved);
-    Fd noteFd;
-    noteFd.fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const Descriptor noteFd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (noteFd.fd < 0 || ::fstat(noteFd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (noteFd.get() < 0 || ::fstat(noteFd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(st.st_size));
     } catch (const std::exception&) {
         return false;
     }
-    if (ReadAt(noteFd.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    if (ReadAt(noteFd.get(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
         return false;
     const auto drop = [&] {
         ::unlink(name.c_str());
@@ -292,22 +284,21 @@ bool FinishPendingRewrite(const std::string& target) {
     if (!Parse(bytes, note)) return drop();
     if (note.path != resolved) return false;  // another file's note under the same key
 
-    Fd file;
-    file.fd = ::open(resolved.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0) {
+    const Descriptor file(::open(resolved.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
         // Not ours to finish now (no right to write it): the note waits for a reader who may.
         if (errno == EACCES || errno == EPERM || errno == EROFS) return false;
         return drop();
     }
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         static_cast<uint64_t>(st.st_dev) != note.device ||
         static_cast<uint64_t>(st.st_ino) != note.inode)
         return drop();  // the file was replaced since
     const auto size = static_cast<uint64_t>(st.st_size);
     uint64_t first = 0;
-    if (!IsInterruptedRewrite(file.fd, size, note, first)) return drop();
+    if (!IsInterruptedRewrite(file.get(), size, note, first)) return drop();
     if (size == note.newSize && first == note.newSize) return drop();  // the rewrite had ended
-    if (!Rewrite(file.fd, note.content)) return false;
+    if (!Rewrite(file.get(), note.content)) return false;
     drop();
     return true;
 }

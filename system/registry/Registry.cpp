@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "files/AtomicWriter.h"
+#include "files/Descriptor.h"
 #include "registry/KeyPath.h"
 #include "registry/ValueFile.h"
 
@@ -103,30 +104,6 @@ fs::path CreateKeyFolder(const fs::path& root, std::string_view keyPath) {
     return folder;
 }
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
-
 // Replaces the whole value file, so a reader sees either the old value or the new one, never part
 // of a value. A key folder that may not be written refuses the value, as a read-only tree should.
 void StoreValue(const fs::path& folder, std::uint32_t type, std::string_view data,
@@ -147,7 +124,7 @@ void StoreValue(const fs::path& folder, std::uint32_t type, std::string_view dat
 // The raw contents of the value file; nullopt when the key has no default value.
 std::optional<std::string> ReadValueBytes(const fs::path& folder) {
     const fs::path file = folder / kValueFileName;
-    FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const files::Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
         FailGet();

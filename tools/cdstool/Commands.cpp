@@ -20,6 +20,7 @@
 #include "db/ClientDataSet.h"
 #include "db/PictureValue.h"
 #include "files/AtomicWriter.h"
+#include "files/Descriptor.h"
 #include "text/Cp1250.h"
 #ifdef ZB_HAVE_RICHTEXT
 #include "richtext/PlainText.h"
@@ -62,12 +63,9 @@ std::string ReadInputFile(const std::string& name) {
     const auto cannotOpen = [&] {
         return DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
     };
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw cannotOpen();
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const files::Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) throw cannotOpen();
+    const int fd = file.get();
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw cannotOpen();
     const bool pipe = S_ISFIFO(st.st_mode) && NamesAnOpenDescriptor(name);
@@ -87,11 +85,10 @@ std::string ReadInputFile(const std::string& name) {
 
 // The first bytes of a file (fewer when it is shorter).
 std::string ReadHead(const std::string& name, size_t size) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
+    const files::Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) throw DbError(ErrorCode::CannotOpenFile, "Cannot open file " + name);
     std::string head(size, '\0');
-    const ssize_t n = ::pread(fd, head.data(), size, 0);
-    ::close(fd);
+    const ssize_t n = ::pread(file.get(), head.data(), size, 0);
     head.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return head;
 }
