@@ -125,3 +125,23 @@ QImage EditorTest::SampleImage(int width, int height) {
     painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::blue);
     return image;
 }
+
+void EditorTest::WriteCollection(const QString& name, const QStringList& keys) {
+    auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "other");
+    store->Open();
+    for (const QString& key : keys) {
+        store->Append();
+        store->FieldByName(db::kKeyField).SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
+        store->Post();
+    }
+    store->SaveToFile(name.toStdString());
+}
+
+QStringList EditorTest::KeysIn(const QString& name) {
+    auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "reader");
+    store->LoadFromFile(name.toStdString());
+    QStringList keys;
+    for (int64_t i = 0; i < store->RecordCount(); ++i)
+        keys << QString::fromStdString(text::cp1250::ToUtf8(store->ValueAt(i, 0)));
+    return keys;
+}

@@ -62,6 +62,11 @@ class EditorTest : public ::testing::Test {
     // The current record's key as UTF-8.
     QString CurrentKey();
     QStringList Keys();
+    // A database file holding `keys` (UTF-8), written through a store of its own, as another
+    // program would write it.
+    void WriteCollection(const QString& name, const QStringList& keys);
+    // The keys of the database file `name`, read through a store of its own.
+    QStringList KeysIn(const QString& name);
 
   public:
     // Types `text` into `widget` as key presses carrying the characters (also beyond ASCII).

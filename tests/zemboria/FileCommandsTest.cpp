@@ -33,28 +33,6 @@ class FileCommandsTest : public EditorTest {
     QString status() const { return program_->Form1->ui.Label1->text(); }
     QString current() { return form().DataPath + form().DataFile; }
 
-    // A database file holding `keys`, written through a store of its own.
-    void WriteCollection(const QString& name, const QStringList& keys) {
-        auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "other");
-        store->Open();
-        for (const QString& key : keys) {
-            store->Append();
-            store->FieldByName(db::kKeyField)
-                .SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
-            store->Post();
-        }
-        store->SaveToFile(name.toStdString());
-    }
-
-    QStringList KeysIn(const QString& name) {
-        auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "reader");
-        store->LoadFromFile(name.toStdString());
-        QStringList keys;
-        for (int64_t i = 0; i < store->RecordCount(); ++i)
-            keys << QString::fromStdString(text::cp1250::ToUtf8(store->ValueAt(i, 0)));
-        return keys;
-    }
-
     // The file requests asked since the test began.
     std::vector<forms::FileRequest> fileRequests() const {
         std::vector<forms::FileRequest> out;

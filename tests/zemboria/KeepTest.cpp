@@ -31,26 +31,6 @@ class KeepTest : public EditorTest {
   protected:
     QString file() const { return folder() + QStringLiteral("Zemboria.cds"); }
 
-    // A collection holding `keys`, written as another program would.
-    void WriteCollection(const QString& name, const QStringList& keys) {
-        auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "other");
-        store->Open();
-        for (const QString& key : keys) {
-            store->Append();
-            store->FieldByName(db::kKeyField)
-                .SetAsString(*text::cp1250::FromUtf8(key.toStdString()));
-            store->Post();
-        }
-        store->SaveToFile(name.toStdString());
-    }
-    QStringList KeysOf(const QString& name) {
-        auto store = db::ClientDataSet::MakeBuiltIn(*engine_, "reader");
-        store->LoadFromFile(name.toStdString());
-        QStringList keys;
-        for (int64_t i = 0; i < store->RecordCount(); ++i)
-            keys << QString::fromStdString(text::cp1250::ToUtf8(store->ValueAt(i, 0)));
-        return keys;
-    }
     std::vector<backups::Backup> Backups() { return dm().backupStore().List(file().toStdString()); }
 };
 
@@ -94,8 +74,8 @@ TEST_F(KeepTest, ASecondEditorIsToldAndNeitherVersionIsLost) {
     const QString kept = QString::fromStdString(Backups().front().path);
     EXPECT_EQ(dialogs.messages().back(), OtherVersionKept(file(), kept));
     EXPECT_TRUE(kept.startsWith(backupFolder()));
-    EXPECT_EQ(KeysOf(kept), QStringList({"first", "theirs"}));
-    EXPECT_EQ(KeysOf(file()), QStringList({"first", "ours"}));
+    EXPECT_EQ(KeysIn(kept), QStringList({"first", "theirs"}));
+    EXPECT_EQ(KeysIn(file()), QStringList({"first", "ours"}));
 }
 
 // An outside change that keeps the inode, the size and the time stamp's tick (a program
@@ -139,7 +119,7 @@ TEST_F(KeepTest, SavesKeepWhatTheyReplaceAndEmptyingAlwaysKeepsOne) {
     form().VyprazdniDB();
     ASSERT_EQ(Backups().size(), 2u);
     EXPECT_EQ(ReadFile(QString::fromStdString(Backups().front().path)), five);
-    EXPECT_EQ(KeysOf(QString::fromStdString(Backups().front().path)),
+    EXPECT_EQ(KeysIn(QString::fromStdString(Backups().front().path)),
               QStringList({"a", "b", "c", "d", "e"}));
     EXPECT_NE(four, five);
 }
