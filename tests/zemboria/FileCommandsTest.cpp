@@ -11,7 +11,6 @@
 #include "forms/ApplicationTitle.h"
 #include "forms/Guard.h"
 #include "profile/ProfileFile.h"
-#include "text/Cp1250.h"
 
 namespace {
 

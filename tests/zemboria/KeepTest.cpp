@@ -6,7 +6,6 @@
 #include "EditorFixture.h"
 #include "db/BuiltInSchema.h"
 #include "files/FileLock.h"
-#include "text/Cp1250.h"
 
 namespace {
 
