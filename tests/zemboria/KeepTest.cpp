@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include "EditorFixture.h"
-#include "db/BuiltInSchema.h"
 #include "files/FileLock.h"
 
 namespace {
