@@ -11,12 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "OkDialogs.h"
 #include "Program.h"
 #include "Unit1.h"
 #include "db/ClientDataSet.h"
 #include "db/EngineLoader.h"
-#include "forms/Dialogs.h"
-#include "forms/ModalResult.h"
 
 namespace stress {
 namespace fs = std::filesystem;
@@ -28,23 +27,6 @@ std::string ReadFile(const fs::path& file) {
     bytes << in.rdbuf();
     return bytes.str();
 }
-
-// Every message box answered with OK, as a user clicking through would.
-class OkDialogs : public forms::Dialogs {
-  public:
-    int ShowMessage(QWidget*, const forms::MessageRequest&) override { return forms::mrOk; }
-    std::optional<QString> OpenFileName(QWidget*, const forms::FileRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(QWidget*, const forms::FileRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<forms::FontChoice> ChooseFont(QWidget*, const forms::FontChoice&) override {
-        return std::nullopt;
-    }
-    bool PrinterSetup(QWidget*, QPrinter&) override { return false; }
-    bool Print(QWidget*, QPrinter&) override { return false; }
-};
 
 uint64_t AddressSpaceInUse() {
     std::ifstream status("/proc/self/status");
@@ -64,7 +46,7 @@ uint64_t AddressSpaceInUse() {
     QApplication app(argc, argv);
     db::EngineLoader engine(registry, db::EngineLoader::ExecutableFolder());
     db::ClientDataSet::MakeBuiltIn(engine, "warm-up")->Open();  // the engine is loaded now
-    OkDialogs dialogs;
+    stress::OkDialogs dialogs;
     zemboria::ProgramFiles files{QString::fromStdString((folder / "zemboria").string())};
     // No dated backups: they would keep the collection too, and the ".bak" rule is what is tried.
     const rlim_t limit = AddressSpaceInUse() + extra;

@@ -15,37 +15,14 @@
 #include <random>
 #include <string>
 
+#include "OkDialogs.h"
 #include "Program.h"
 #include "Unit1.h"
 #include "db/BuiltInSchema.h"
 #include "db/EngineLoader.h"
-#include "forms/Dialogs.h"
-#include "forms/ModalResult.h"
 #include "store/Unit2.h"
 
 namespace {
-
-// Answers OK to every message and tells what it said; nothing else should be asked.
-class OkDialogs : public forms::Dialogs {
-  public:
-    int ShowMessage(QWidget*, const forms::MessageRequest& request) override {
-        std::cerr << "message: " << request.text.toStdString() << "\n";
-        said += request.text;
-        return forms::mrOk;
-    }
-    std::optional<QString> OpenFileName(QWidget*, const forms::FileRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<QString> SaveFileName(QWidget*, const forms::FileRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<forms::FontChoice> ChooseFont(QWidget*, const forms::FontChoice&) override {
-        return std::nullopt;
-    }
-    bool PrinterSetup(QWidget*, QPrinter&) override { return false; }
-    bool Print(QWidget*, QPrinter&) override { return false; }
-    QString said;
-};
 
 void Say(const std::string& line) {
     const std::string out = line + "\n";
@@ -105,7 +82,7 @@ void Run(Program& program, uint64_t seed) {
     }
 }
 
-int Check(Program& program, OkDialogs& dialogs) {
+int Check(Program& program, stress::OkDialogs& dialogs) {
     db::ClientDataSet& cds = program.dmZB->cdsZB;
     if (dialogs.said.contains(QStringLiteral("Vytváram databázu")) && cds.RecordCount() == 0 &&
         std::getenv("ZB_TRIAL_FIRST") == nullptr) {
@@ -134,7 +111,7 @@ int main(int argc, char** argv) try {
     // The help file is read from the current folder: the program folder has it.
     if (::chdir(db::EngineLoader::ExecutableFolder().c_str()) != 0) return 2;
     QApplication app(argc, argv);
-    OkDialogs dialogs;
+    stress::OkDialogs dialogs(true);
     db::EngineLoader engine((folder + "registry").toStdString(),
                             db::EngineLoader::ExecutableFolder());
     auto program = StartUp(zemboria::ProgramFiles(folder + "zemboria"), dialogs, engine);
