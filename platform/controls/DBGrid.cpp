@@ -34,6 +34,7 @@ class DBGrid::Link : public db::DataLink {
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent), link_(std::make_unique<Link>(*this)), model_(new KeyListModel(this)) {
     setModel(model_);
+    unlinkHeaderFromSelection();
     setItemDelegate(new KeyListDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -98,6 +99,14 @@ void DBGrid::setColumnWidth(int width) {
 
 int DBGrid::columnWidth() const {
     return QTableView::columnWidth(0);
+}
+
+// The header shares the view's selection by default and repaints its section whenever the
+// current row changes, to highlight it; it highlights nothing here, so every move repainted the
+// same pixels. Its own selection, which nothing ever selects, leaves it alone.
+void DBGrid::unlinkHeaderFromSelection() {
+    QHeaderView& header = *horizontalHeader();
+    header.setSelectionModel(new QItemSelectionModel(model_, &header));
 }
 
 void DBGrid::fitRowHeight() {

@@ -63,6 +63,7 @@ class DBGrid : public QTableView, public ControlDialogs {
     friend class Link;
 
     void fitRowHeight();
+    void unlinkHeaderFromSelection();
     void rebind();
     void followCollection();
     void followRecord(bool centre);

@@ -146,6 +146,45 @@ TEST_F(GridTest, KeySearchShowsTheFoundRecordInTheMiddleRow) {
     EXPECT_GT(rowAtMiddle(), 280);
 }
 
+// Counts the paint events a widget receives.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// A move repaints the rows it changes; the header, which highlights nothing, stays as it is.
+TEST_F(GridTest, MovesRepaintRowsButNotTheHeader) {
+    for (int i = 0; i < 300; ++i) add(QStringLiteral("key%1").arg(i, 3, 10, QChar('0')));
+    show();
+    QApplication::processEvents();
+    const QImage header = grid.horizontalHeader()->grab().toImage();
+    PaintCount headerPaints(grid.horizontalHeader()->viewport());
+    PaintCount rowPaints(grid.viewport());
+    for (const int row : {1, 150, 151, 299}) {
+        SCOPED_TRACE(row);
+        const int before = rowPaints.count;
+        store->MoveTo(row);
+        QApplication::processEvents();
+        EXPECT_EQ(currentRow(), row);
+        EXPECT_GT(rowPaints.count, before);
+    }
+    ASSERT_TRUE(store->Locate(db::kKeyField, "key200", {true, true}));
+    QApplication::processEvents();
+    EXPECT_EQ(headerPaints.count, 0);
+    EXPECT_EQ(grid.horizontalHeader()->grab().toImage(), header);
+    // The header is still repainted when it changes.
+    grid.setColumnTitle(QStringLiteral("Jiný titulek"));
+    QApplication::processEvents();
+    EXPECT_GT(headerPaints.count, 0);
+}
+
 // The column is wider than the list: moves scroll the rows and leave the sideways position be.
 TEST_F(GridTest, MovesNeverScrollSideways) {
     for (int i = 0; i < 300; ++i) add(QStringLiteral("key%1").arg(i, 3, 10, QChar('0')));
