@@ -9,6 +9,10 @@ constexpr int kPlainHalfPoints = 24;
 // \up and \dn in half-points: what a bare word moves text by, and the most taken.
 constexpr int kDefaultRaise = 6;
 constexpr int kMaxRaise = 3276;
+
+[[noreturn]] void NestedTooDeeply() {
+    throw RtfError("RTF groups are nested too deeply");
+}
 }  // namespace
 
 void Parser::Run() {
@@ -27,6 +31,7 @@ void Parser::Run() {
                 break;
             case TokenKind::Word:
                 ControlWord(token.word);
+                if (state_.destination == Destination::Skip && !SkipGroup()) return Finish();
                 break;
             case TokenKind::Binary:
                 SkipBinary();
@@ -73,8 +78,7 @@ void Parser::Run() {
 }
 
 void Parser::OpenGroup() {
-    if (static_cast<int>(stack_.size()) >= kMaxRtfDepth)
-        throw RtfError("RTF groups are nested too deeply");
+    if (static_cast<int>(stack_.size()) >= kMaxRtfDepth) NestedTooDeeply();
     FlushLead();
     stack_.push_back(state_);
     state_.startsDestination = false;
@@ -166,6 +170,20 @@ void Parser::Finish() {
         default:
             return NumberingWord(info, param);
     }
+}
+
+bool Parser::SkipGroup() {
+    const int deeper = kMaxRtfDepth - static_cast<int>(stack_.size());
+    switch (tokens_.SkipGroup(deeper, [](const Token&) { return false; })) {
+        case Skipped::Closed:
+        case Skipped::Stopped:
+            return true;
+        case Skipped::End:
+            return false;
+        case Skipped::TooDeep:
+            break;
+    }
+    NestedTooDeeply();
 }
 
 bool Parser::Inside(Destination parent, Destination child) {

@@ -100,6 +100,10 @@ class Parser {
     // A run of text bytes, taken in one go.
     inline void PlainBytes(std::string_view span);
     void OpenGroup();
+    // Passes over the rest of a group that holds nothing the document shows, up to its closing
+    // brace: false when the bytes end first. Nothing in such a group changes what the parser
+    // makes of the bytes after it.
+    bool SkipGroup();
     // True when the outermost group has closed.
     bool CloseGroup();
     void Finish();

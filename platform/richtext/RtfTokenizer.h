@@ -39,11 +39,26 @@ struct Token {
     WordToken word;
 };
 
+// Where SkipGroup stopped.
+enum class Skipped : std::uint8_t {
+    Closed,   // before the brace that closes the group
+    End,      // at the end of the bytes
+    TooDeep,  // at a brace that would open more groups inside it than allowed
+    Stopped,  // after a control word that the caller stopped at
+};
+
 class Tokenizer {
   public:
     explicit Tokenizer(std::string_view in) : p_(in.data()), end_(in.data() + in.size()) {}
 
     inline Token Next();
+
+    // Passes over the rest of the current group, the groups inside it and the data of their \bin
+    // words, making tokens only of the control words (Word and Binary), which it hands to
+    // `stop(token)`: it stops after one where that returns true. `deeper` is how many groups may
+    // open inside it.
+    template <typename Stop>
+    inline Skipped SkipGroup(int deeper, Stop stop);
 
     // The bytes not yet taken.
     std::string_view Rest() const { return {p_, static_cast<std::size_t>(end_ - p_)}; }
@@ -52,8 +67,9 @@ class Tokenizer {
     inline Token ControlSequence();
     inline WordToken ScanWord();
     inline int ScanHex();
-    // The end of the run of text bytes that starts at p_.
-    inline const char* EndOfText() const;
+    // The first backslash or brace from p_ on, or control byte where `controlBytes` says so.
+    template <bool controlBytes>
+    inline const char* FindStop() const;
 
     const char* p_;
     const char* const end_;
@@ -105,7 +121,7 @@ inline Token Tokenizer::Next() {
             return token;
         }
         const char* const start = p_;
-        p_ = EndOfText();
+        p_ = FindStop<true>();
         token.kind = TokenKind::Text;
         token.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
         return token;
@@ -169,27 +185,61 @@ inline int Tokenizer::ScanHex() {
     return value;
 }
 
-inline const char* Tokenizer::EndOfText() const {
+template <typename Stop>
+inline Skipped Tokenizer::SkipGroup(int deeper, Stop stop) {
+    int depth = 0;
+    for (;;) {
+        p_ = FindStop<false>();
+        if (p_ == end_) return Skipped::End;
+        switch (*p_++) {
+            case '{':
+                if (depth >= deeper) return Skipped::TooDeep;
+                ++depth;
+                break;
+            case '}':
+                if (depth == 0) {
+                    --p_;
+                    return Skipped::Closed;
+                }
+                --depth;
+                break;
+            default:
+                if (p_ != end_ && IsLetter(*p_)) {
+                    if (stop(ControlSequence())) return Skipped::Stopped;
+                } else if (p_ != end_) {
+                    ++p_;  // a control symbol; the digits of \' are no backslash or brace
+                }
+        }
+    }
+}
+
+template <bool controlBytes>
+inline const char* Tokenizer::FindStop() const {
     const char* p = p_;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: the runs between escapes of accented letters are short, but whole
-    // paragraphs of ASCII are not.
+    // paragraphs of ASCII and skipped pictures are not.
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i open = _mm_set1_epi8('{');
     const __m128i close = _mm_set1_epi8('}');
     const __m128i lastControl = _mm_set1_epi8(0x1F);
     for (; end_ - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // max(v, 0x1F) == 0x1F, unsigned: a control byte.
-        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl);
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, backslash), control),
+        __m128i stops =
+            _mm_or_si128(_mm_cmpeq_epi8(v, backslash),
                          _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)));
+        // max(v, 0x1F) == 0x1F, unsigned: a control byte.
+        if constexpr (controlBytes)
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(_mm_max_epu8(v, lastControl), lastControl));
         const int mask = _mm_movemask_epi8(stops);
         if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
     }
 #endif
-    while (p != end_ && !detail::EndsText(*p)) ++p;
+    if constexpr (controlBytes) {
+        while (p != end_ && !detail::EndsText(*p)) ++p;
+    } else {
+        while (p != end_ && *p != '\\' && *p != '{' && *p != '}') ++p;
+    }
     return p;
 }
 

@@ -27,7 +27,6 @@ char Fold(char c) {
 
 // What the bytes of a group are.
 enum GroupText : char {
-    kNotText,
     kText,
     kVersions,  // a \upr group: not text, but for its \ud part
 };
@@ -128,6 +127,16 @@ bool NamesDoubleByteCodePage(std::string_view word, std::string_view number) {
 
 }  // namespace
 
+bool TextSieve::Unfollowed(const rtf::WordToken& word, WordRole role, bool inText) {
+    if (IsListWord(word.word)) return true;
+    // A double-byte code page joins bytes into characters the scan cannot follow.
+    if (NamesDoubleByteCodePage(word.word, word.digits)) return true;
+    // Words that make up text count wherever they stand: the reader keeps their effect on later
+    // paragraphs even from groups that hold no text. \v hides only text of its group, a \ud part
+    // of it included.
+    return role == WordRole::Special && (inText || word.word != "v");
+}
+
 WordRole TextSieve::Role(std::string_view word) {
     if (word.size() > 8) return RoleOfControlWord(word);
     std::uint64_t key = 0;
@@ -192,9 +201,9 @@ bool TextSieve::MayContain(std::string_view bytes) {
 }
 
 // Follows the reader: groups keep whether their bytes are text; a destination word (or any word
-// after \*) ends the text of its group, \upr too until its \ud part; braces and control words clear
-// a pending \*. True as soon as the text may occur, or when the bytes use what is not followed
-// here.
+// after \*) ends the text of its group, whose rest is skipped, \upr too until its \ud part; braces
+// and control words clear a pending \*. True as soon as the text may occur, or when the bytes use
+// what is not followed here.
 bool TextSieve::Scan(std::string_view in) {
     std::vector<char>& stack = groups_;
     stack.clear();
@@ -233,23 +242,29 @@ bool TextSieve::Scan(std::string_view in) {
             case rtf::TokenKind::Binary:
                 return true;
             case rtf::TokenKind::Word: {
-                const std::string_view word = token.word.word;
-                if (IsListWord(word)) return true;
-                // A double-byte code page joins bytes into characters the scan cannot follow.
-                if (NamesDoubleByteCodePage(word, token.word.digits)) return true;
-                const WordRole role = Role(word);
-                // Words that make up text count wherever they stand: the reader keeps their
-                // effect on later paragraphs even from groups that hold no text. \v hides only
-                // text of its group, a \ud part of it included.
-                if (role == WordRole::Special && (group != kNotText || word != "v")) return true;
+                const WordRole role = Role(token.word.word);
+                if (Unfollowed(token.word, role, true)) return true;
                 const bool wasStarred = std::exchange(starred, false);
-                if (group == kNotText) break;
                 if (role == WordRole::UnicodeVersion && group == kVersions) {
                     group = kText;
                 } else if (role == WordRole::TextVersions && group == kText) {
                     group = kVersions;
                 } else if (wasStarred || role == WordRole::Destination) {
-                    group = kNotText;
+                    // The rest of the group is no text; only the words not followed here matter.
+                    const auto stop = [this](const rtf::Token& word) {
+                        return word.kind == rtf::TokenKind::Binary ||
+                               Unfollowed(word.word, Role(word.word.word), false);
+                    };
+                    const int deeper = kMaxRtfDepth - static_cast<int>(stack.size());
+                    switch (tokens.SkipGroup(deeper, stop)) {
+                        case rtf::Skipped::Closed:
+                            break;
+                        case rtf::Skipped::End:
+                            return false;
+                        case rtf::Skipped::TooDeep:
+                        case rtf::Skipped::Stopped:
+                            return true;
+                    }
                 } else if (role == WordRole::Break) {
                     if (put(kBreak)) return true;
                 } else if (role == WordRole::Character) {
