@@ -43,7 +43,7 @@ struct Token {
 enum class Skipped : std::uint8_t {
     Closed,   // before the brace that closes the group
     End,      // at the end of the bytes
-    TooDeep,  // at a brace that would open more groups inside it than allowed
+    TooDeep,  // after a brace that would open more groups inside it than allowed
     Stopped,  // after a control word that the caller stopped at
 };
 
