@@ -127,7 +127,9 @@ bool NamesDoubleByteCodePage(std::string_view word, std::string_view number) {
 
 }  // namespace
 
-bool TextSieve::Unfollowed(const rtf::WordToken& word, WordRole role, bool inText) {
+// Asked for every control word, in text and in skipped groups: out of line it cost the scan 3%.
+[[gnu::always_inline]] inline bool TextSieve::Unfollowed(const rtf::WordToken& word, WordRole role,
+                                                         bool inText) {
     if (IsListWord(word.word)) return true;
     // A double-byte code page joins bytes into characters the scan cannot follow.
     if (NamesDoubleByteCodePage(word.word, word.digits)) return true;
