@@ -125,11 +125,10 @@ bool NamesDoubleByteCodePage(std::string_view word, std::string_view number) {
     return false;
 }
 
-}  // namespace
-
-// Asked for every control word, in text and in skipped groups: out of line it cost the scan 3%.
-[[gnu::always_inline]] inline bool TextSieve::Unfollowed(const rtf::WordToken& word, WordRole role,
-                                                         bool inText) {
+// Whether a control word uses what the scan does not follow, in text or in a group that holds
+// none. Asked for every control word: out of line it cost the scan 3%.
+[[gnu::always_inline]] inline bool Unfollowed(const rtf::WordToken& word, WordRole role,
+                                              bool inText) {
     if (IsListWord(word.word)) return true;
     // A double-byte code page joins bytes into characters the scan cannot follow.
     if (NamesDoubleByteCodePage(word.word, word.digits)) return true;
@@ -138,6 +137,8 @@ bool NamesDoubleByteCodePage(std::string_view word, std::string_view number) {
     // of it included.
     return role == WordRole::Special && (inText || word.word != "v");
 }
+
+}  // namespace
 
 WordRole TextSieve::Role(std::string_view word) {
     if (word.size() > 8) return RoleOfControlWord(word);

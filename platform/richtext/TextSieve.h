@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "richtext/RtfReader.h"
-#include "richtext/RtfSyntax.h"
 
 namespace richtext {
 
@@ -33,9 +32,6 @@ class TextSieve {
     bool Scan(std::string_view rtf);
     bool MayHoldAll(std::string_view bytes) const;
     WordRole Role(std::string_view word);
-    // Whether a control word uses what the scan does not follow, in text or in a group that holds
-    // none.
-    bool Unfollowed(const rtf::WordToken& word, WordRole role, bool inText);
 
     // One entry per pattern character: an ASCII character, or kAny.
     std::vector<int> pattern_;
