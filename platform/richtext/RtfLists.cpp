@@ -89,7 +89,7 @@ void Parser::NoteMark() {
 
 bool Parser::NextNoteIsEndnote() const {
     constexpr std::string_view kNote = "\\footnote";
-    const std::string_view ahead = in_.substr(pos_, 128);
+    const std::string_view ahead = tokens_.Rest().substr(0, 128);
     std::size_t p = ahead.find(kNote);
     if (p == std::string_view::npos) return false;
     p += kNote.size();

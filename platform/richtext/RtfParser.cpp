@@ -1,8 +1,6 @@
 // The parser: groups, control symbols and words, destinations, and the text they make.
 #include "richtext/RtfParser.h"
 
-#include "richtext/RtfSyntax.h"
-
 namespace richtext::rtf {
 namespace {
 
@@ -11,47 +9,54 @@ constexpr int kPlainHalfPoints = 24;
 // \up and \dn in half-points: what a bare word moves text by, and the most taken.
 constexpr int kDefaultRaise = 6;
 constexpr int kMaxRaise = 3276;
+
+[[noreturn]] void NestedTooDeeply() {
+    throw RtfError("RTF groups are nested too deeply");
+}
 }  // namespace
 
 void Parser::Run() {
-    while (pos_ < in_.size()) {
-        const char c = in_[pos_++];
-        switch (c) {
-            case '{':
+    for (;;) {
+        const Token token = tokens_.Next();
+        switch (token.kind) {
+            case TokenKind::End:
+                return Finish();  // truncated: no closing brace
+            case TokenKind::GroupOpen:
                 skipCount_ = 0;
                 OpenGroup();
                 break;
-            case '}':
+            case TokenKind::GroupClose:
                 skipCount_ = 0;
                 if (CloseGroup()) return;
                 break;
-            case '\\':
-                ControlSequence();
+            case TokenKind::Word:
+                ControlWord(token.word);
+                if (state_.destination == Destination::Skip && !SkipGroup()) return Finish();
                 break;
-            case '\r':
-            case '\n':
+            case TokenKind::Binary:
+                SkipBinary();
                 break;
-            default:
-                --pos_;
-                PlainBytes();
+            case TokenKind::Symbol:
+                ControlSymbol(token);
+                break;
+            case TokenKind::Hex:
+                HexEscape(token.hex);
+                break;
+            case TokenKind::Text:
+                PlainBytes(token.text);
+                break;
+            case TokenKind::ControlByte:
+                TextByte(static_cast<unsigned char>(token.byte), false);
+                break;
         }
     }
-    Finish();  // truncated: no closing brace
 }
 
-// PlainBytes, ControlSequence, HexEscape and ControlWord are the steps of Run's loop, called from
+// PlainBytes, ControlSymbol, HexEscape and ControlWord are the steps of Run's loop, called from
 // it alone. In one file with the whole parser they were folded into the loop; now that the parser
 // has its files and external linkage the compiler no longer does so by itself, and the reader,
 // which reads every description a search cannot rule out, was 8% slower.
-[[gnu::always_inline]] inline void Parser::PlainBytes() {
-    const std::size_t start = pos_;
-    while (pos_ < in_.size()) {
-        const unsigned char b = static_cast<unsigned char>(in_[pos_]);
-        if (b == '{' || b == '}' || b == '\\' || b < 0x20) break;
-        ++pos_;
-    }
-    if (pos_ == start) return TextByte(static_cast<unsigned char>(in_[pos_++]), false);
-    std::string_view span = in_.substr(start, pos_ - start);
+[[gnu::always_inline]] inline void Parser::PlainBytes(std::string_view span) {
     while (!span.empty() && skipCount_ > 0) {
         --skipCount_;
         span.remove_prefix(1);
@@ -73,8 +78,7 @@ void Parser::Run() {
 }
 
 void Parser::OpenGroup() {
-    if (static_cast<int>(stack_.size()) >= kMaxRtfDepth)
-        throw RtfError("RTF groups are nested too deeply");
+    if (static_cast<int>(stack_.size()) >= kMaxRtfDepth) NestedTooDeeply();
     FlushLead();
     stack_.push_back(state_);
     state_.startsDestination = false;
@@ -103,20 +107,14 @@ void Parser::Finish() {
     paragraphEnded_ = true;
 }
 
-[[gnu::always_inline]] inline void Parser::ControlSequence() {
-    if (pos_ >= in_.size()) return;
-    const char c = in_[pos_];
-    if (IsLetter(c)) return ControlWord();
-    ++pos_;
-    const Symbol symbol = SymbolOf(c);
-    if (symbol == Symbol::Hex) return HexEscape();
+[[gnu::always_inline]] inline void Parser::ControlSymbol(const Token& token) {
     if (skipCount_ > 0) {
         --skipCount_;
         return;
     }
-    switch (symbol) {
+    switch (token.symbol) {
         case Symbol::Literal:
-            return TextByte(static_cast<unsigned char>(c), false);
+            return TextByte(static_cast<unsigned char>(token.byte), false);
         case Symbol::Star:
             starred_ = true;
             return;
@@ -132,8 +130,7 @@ void Parser::Finish() {
     }
 }
 
-[[gnu::always_inline]] inline void Parser::HexEscape() {
-    const int value = ScanHexEscape(in_, pos_);
+[[gnu::always_inline]] inline void Parser::HexEscape(int value) {
     if (skipCount_ > 0) {
         --skipCount_;
         return;
@@ -141,13 +138,11 @@ void Parser::Finish() {
     if (value >= 0) TextByte(static_cast<unsigned char>(value), true);
 }
 
-[[gnu::always_inline]] inline void Parser::ControlWord() {
-    const rtf::WordToken token = ScanControlWord(in_, pos_);
+[[gnu::always_inline]] inline void Parser::ControlWord(const WordToken& token) {
     const bool hasParam = token.HasParam();
     const long long param = token.Param();
 
     const WordInfo info = LookUp(token.word);
-    if (info.word == Word::Bin) return SkipBinary(hasParam ? param : 0);
     if (skipCount_ > 0) {
         --skipCount_;
         starred_ = false;
@@ -175,6 +170,20 @@ void Parser::Finish() {
         default:
             return NumberingWord(info, param);
     }
+}
+
+bool Parser::SkipGroup() {
+    const int deeper = kMaxRtfDepth - static_cast<int>(stack_.size());
+    switch (tokens_.SkipGroup(deeper, [](const Token&) { return false; })) {
+        case Skipped::Closed:
+        case Skipped::Stopped:
+            return true;
+        case Skipped::End:
+            return false;
+        case Skipped::TooDeep:
+            break;
+    }
+    NestedTooDeeply();
 }
 
 bool Parser::Inside(Destination parent, Destination child) {
@@ -241,8 +250,8 @@ bool Parser::StartsDestination(Word word, bool starred) {
     return true;
 }
 
-void Parser::SkipBinary(long long count) {
-    if (count > 0) pos_ += static_cast<std::size_t>(std::min<long long>(count, in_.size() - pos_));
+// Its bytes, which the tokenizer has passed over, stand for one fallback character of \u.
+void Parser::SkipBinary() {
     if (skipCount_ > 0) --skipCount_;
 }
 

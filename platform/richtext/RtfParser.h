@@ -17,6 +17,7 @@
 #include "richtext/CodePage.h"
 #include "richtext/ListNumbers.h"
 #include "richtext/RtfReader.h"
+#include "richtext/RtfTokenizer.h"
 #include "richtext/RtfWords.h"
 
 namespace richtext::rtf {
@@ -89,26 +90,30 @@ inline int Clamp(long long value, int low, int high) {
 
 class Parser {
   public:
-    Parser(std::string_view input, RtfSink& sink) : in_(input), sink_(sink) {}
+    Parser(std::string_view input, RtfSink& sink) : tokens_(input), sink_(sink) {}
 
     void Run();
 
   private:
     // groups, words, destinations and the text they make: RtfParser.cpp. The steps of Run's loop
     // are folded into it (RtfParser.cpp says why).
-    // Text bytes up to the next brace, backslash or control byte, taken in one go.
-    inline void PlainBytes();
+    // A run of text bytes, taken in one go.
+    inline void PlainBytes(std::string_view span);
     void OpenGroup();
+    // Passes over the rest of a group that holds nothing the document shows, up to its closing
+    // brace: false when the bytes end first. Nothing in such a group changes what the parser
+    // makes of the bytes after it.
+    bool SkipGroup();
     // True when the outermost group has closed.
     bool CloseGroup();
     void Finish();
-    inline void ControlSequence();
-    inline void HexEscape();
-    inline void ControlWord();
+    inline void ControlSymbol(const Token& token);
+    inline void HexEscape(int value);
+    inline void ControlWord(const WordToken& token);
     // A destination that only exists inside `parent`.
     bool Inside(Destination parent, Destination child);
     bool StartsDestination(Word word, bool starred);
-    void SkipBinary(long long count);
+    void SkipBinary();
     void TextWord(WordInfo info, bool hasParam, long long param);
     void UnicodeChar(long long value);
     void TextByte(unsigned char byte, bool escaped);
@@ -161,8 +166,7 @@ class Parser {
     // \pntext group that gives the number wins; some writers leave only blanks and a tab in it.
     void NumberParagraph();
 
-    std::string_view in_;
-    std::size_t pos_ = 0;
+    Tokenizer tokens_;
     RtfSink& sink_;
 
     std::vector<GroupState> stack_;

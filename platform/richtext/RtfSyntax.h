@@ -1,6 +1,6 @@
-// How RTF's bytes split into control words, control symbols and hex escapes: the one place for
-// the rules that the reader and the TextSieve must both follow. What a word does to the text is
-// the words table's (RtfWords.h, RoleOfControlWord).
+// The pieces of RTF's syntax: letters, digits and hex digits, what a control symbol stands for
+// and a control word's parameter. The tokenizer (RtfTokenizer.h) splits the bytes by them; what a
+// word does to the text is the words table's (RtfWords.h, RoleOfControlWord).
 #pragma once
 
 #include <algorithm>
@@ -64,36 +64,5 @@ struct WordToken {
         return negative ? -value : value;
     }
 };
-
-// Reads the control word whose first letter is at `pos`, just after its backslash: the letters,
-// a '-' only where a digit follows, the digits and the one blank that ends the word.
-inline WordToken ScanControlWord(std::string_view in, std::size_t& pos) {
-    const char* const begin = in.data();
-    const char* const end = begin + in.size();
-    const char* p = begin + pos;
-    const char* const word = p;
-    while (p != end && IsLetter(*p)) ++p;
-    WordToken token;
-    token.word = std::string_view(word, static_cast<std::size_t>(p - word));
-    token.negative = end - p > 1 && *p == '-' && IsDigit(p[1]);
-    p += token.negative;
-    const char* const digits = p;
-    while (p != end && IsDigit(*p)) ++p;
-    token.digits = std::string_view(digits, static_cast<std::size_t>(p - digits));
-    if (p != end && *p == ' ') ++p;
-    pos = static_cast<std::size_t>(p - begin);
-    return token;
-}
-
-// Reads the value of \'hh whose digits start at `pos`, just after the quote: one or two hex
-// digits; -1 when none follows, and the escape stands for nothing.
-inline int ScanHexEscape(std::string_view in, std::size_t& pos) {
-    int value = -1;
-    if (pos < in.size() && IsHexDigit(in[pos])) {
-        value = HexValue(in[pos++]);
-        if (pos < in.size() && IsHexDigit(in[pos])) value = value * 16 + HexValue(in[pos++]);
-    }
-    return value;
-}
 
 }  // namespace richtext::rtf

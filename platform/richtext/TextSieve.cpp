@@ -8,6 +8,7 @@
 
 #include "richtext/RtfReader.h"
 #include "richtext/RtfSyntax.h"
+#include "richtext/RtfTokenizer.h"
 
 namespace richtext {
 namespace {
@@ -23,11 +24,9 @@ using rtf::IsLetter;
 char Fold(char c) {
     return c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
 }
-constexpr char kStop = 2;  // a byte that ends a run of plain bytes
 
 // What the bytes of a group are.
 enum GroupText : char {
-    kNotText,
     kText,
     kVersions,  // a \upr group: not text, but for its \ud part
 };
@@ -85,9 +84,7 @@ void ForEachTellingEscape(std::string_view bytes, Tell tell) {
 TextSieve::TextSieve(std::u16string_view what, bool matchCase)
     : matchCase_(matchCase), roles_(kCacheSize) {
     for (int b = 0; b < 256; ++b) {
-        if (b < 0x20 || b == '{' || b == '}' || b == '\\')
-            plain_[b] = kStop;
-        else if (b >= 0x80)
+        if (b >= 0x80)
             plain_[b] = kWildcard;
         else
             plain_[b] = matchCase ? char(b) : Fold(char(b));
@@ -126,6 +123,19 @@ bool NamesDoubleByteCodePage(std::string_view word, std::string_view number) {
         return number == "932" || number == "936" || number == "949" || number == "950" ||
                number == "1361";
     return false;
+}
+
+// Whether a control word uses what the scan does not follow, in text or in a group that holds
+// none. Asked for every control word: out of line it cost the scan 3%.
+[[gnu::always_inline]] inline bool Unfollowed(const rtf::WordToken& word, WordRole role,
+                                              bool inText) {
+    if (IsListWord(word.word)) return true;
+    // A double-byte code page joins bytes into characters the scan cannot follow.
+    if (NamesDoubleByteCodePage(word.word, word.digits)) return true;
+    // Words that make up text count wherever they stand: the reader keeps their effect on later
+    // paragraphs even from groups that hold no text. \v hides only text of its group, a \ud part
+    // of it included.
+    return role == WordRole::Special && (inText || word.word != "v");
 }
 
 }  // namespace
@@ -194,15 +204,14 @@ bool TextSieve::MayContain(std::string_view bytes) {
 }
 
 // Follows the reader: groups keep whether their bytes are text; a destination word (or any word
-// after \*) ends the text of its group, \upr too until its \ud part; braces and control words clear
-// a pending \*. True as soon as the text may occur, or when the bytes use what is not followed
-// here.
+// after \*) ends the text of its group, whose rest is skipped, \upr too until its \ud part; braces
+// and control words clear a pending \*. True as soon as the text may occur, or when the bytes use
+// what is not followed here.
 bool TextSieve::Scan(std::string_view in) {
     std::vector<char>& stack = groups_;
     stack.clear();
     char group = kText;
     bool starred = false;
-    std::size_t pos = 0;
     // Bit k: the last k + 1 characters may be the first k + 1 of the text.
     std::uint64_t state = 0;
     const std::uint64_t hit = hit_;
@@ -216,67 +225,68 @@ bool TextSieve::Scan(std::string_view in) {
     auto putByte = [&](unsigned char b) {
         return put(b >= 0x80 ? kWildcard : matchCase_ ? char(b) : Fold(char(b)));
     };
-    while (pos < in.size()) {
-        const char c = in[pos++];
-        switch (c) {
-            case '{':
+    rtf::Tokenizer tokens(in);
+    for (;;) {
+        const rtf::Token token = tokens.Next();
+        switch (token.kind) {
+            case rtf::TokenKind::End:
+                return false;  // no closing brace: the reader takes what there is
+            case rtf::TokenKind::GroupOpen:
                 if (static_cast<int>(stack.size()) >= kMaxRtfDepth) return true;
                 stack.push_back(group);
                 starred = false;
                 break;
-            case '}':
+            case rtf::TokenKind::GroupClose:
                 starred = false;
                 if (stack.size() <= 1) return false;  // the document ends here
                 group = stack.back();
                 stack.pop_back();
                 break;
-            case '\r':
-            case '\n':
-                break;
-            case '\\': {
-                if (pos >= in.size()) break;
-                const char s = in[pos];
-                if (IsLetter(s)) {
-                    const rtf::WordToken token = rtf::ScanControlWord(in, pos);
-                    const std::string_view word = token.word;
-                    if (IsListWord(word)) return true;
-                    // A double-byte code page joins bytes into characters the scan cannot follow.
-                    if (NamesDoubleByteCodePage(word, token.digits)) return true;
-                    const WordRole role = Role(word);
-                    // Words that make up text count wherever they stand: the reader keeps their
-                    // effect on later paragraphs even from groups that hold no text. \v hides only
-                    // text of its group, a \ud part of it included.
-                    if (role == WordRole::Special && (group != kNotText || word != "v"))
-                        return true;
-                    const bool wasStarred = std::exchange(starred, false);
-                    if (group == kNotText) break;
-                    if (role == WordRole::UnicodeVersion && group == kVersions) {
-                        group = kText;
-                    } else if (role == WordRole::TextVersions && group == kText) {
-                        group = kVersions;
-                    } else if (wasStarred || role == WordRole::Destination) {
-                        group = kNotText;
-                    } else if (role == WordRole::Break) {
-                        if (put(kBreak)) return true;
-                    } else if (role == WordRole::Character) {
-                        if (put(kWildcard)) return true;
+            case rtf::TokenKind::Binary:
+                return true;
+            case rtf::TokenKind::Word: {
+                const WordRole role = Role(token.word.word);
+                if (Unfollowed(token.word, role, true)) return true;
+                const bool wasStarred = std::exchange(starred, false);
+                if (role == WordRole::UnicodeVersion && group == kVersions) {
+                    group = kText;
+                } else if (role == WordRole::TextVersions && group == kText) {
+                    group = kVersions;
+                } else if (wasStarred || role == WordRole::Destination) {
+                    // The rest of the group is no text; only the words not followed here matter.
+                    const auto stop = [this](const rtf::Token& word) {
+                        return word.kind == rtf::TokenKind::Binary ||
+                               Unfollowed(word.word, Role(word.word.word), false);
+                    };
+                    const int deeper = kMaxRtfDepth - static_cast<int>(stack.size());
+                    switch (tokens.SkipGroup(deeper, stop)) {
+                        case rtf::Skipped::Closed:
+                            break;
+                        case rtf::Skipped::End:
+                            return false;
+                        case rtf::Skipped::TooDeep:
+                        case rtf::Skipped::Stopped:
+                            return true;
                     }
-                    break;
+                } else if (role == WordRole::Break) {
+                    if (put(kBreak)) return true;
+                } else if (role == WordRole::Character) {
+                    if (put(kWildcard)) return true;
                 }
-                ++pos;
-                switch (rtf::SymbolOf(s)) {
-                    case rtf::Symbol::Hex: {
-                        const int value = rtf::ScanHexEscape(in, pos);
-                        if (value >= 0x20) {
-                            if (putByte(static_cast<unsigned char>(value))) return true;
-                        } else if (value >= 0) {
-                            // tab, line end or other control character
-                            if (put(kWildcard)) return true;
-                        }
-                        break;
-                    }
+                break;
+            }
+            case rtf::TokenKind::Hex:
+                if (token.hex >= 0x20) {
+                    if (putByte(static_cast<unsigned char>(token.hex))) return true;
+                } else if (token.hex >= 0) {
+                    // tab, line end or other control character
+                    if (put(kWildcard)) return true;
+                }
+                break;
+            case rtf::TokenKind::Symbol:
+                switch (token.symbol) {
                     case rtf::Symbol::Literal:
-                        if (putByte(static_cast<unsigned char>(s))) return true;
+                        if (putByte(static_cast<unsigned char>(token.byte))) return true;
                         break;
                     case rtf::Symbol::Star:
                         starred = true;
@@ -288,32 +298,21 @@ bool TextSieve::Scan(std::string_view in) {
                     case rtf::Symbol::Break:
                         if (put(kBreak)) return true;
                         break;
+                    case rtf::Symbol::Hex:
                     case rtf::Symbol::Nothing:
                         break;
                 }
                 break;
-            }
-            default: {
-                const unsigned char b = static_cast<unsigned char>(c);
-                if (b < 0x20) {
-                    if (b == '\t' && put(kWildcard)) return true;
-                    break;
-                }
-                // The rest of the run of plain bytes in one go.
-                --pos;
-                if (group == kText) {
-                    for (char t; pos < in.size() &&
-                                 (t = plain_[static_cast<unsigned char>(in[pos])]) != kStop;
-                         ++pos)
-                        if (step(t)) return true;
-                } else {
-                    while (pos < in.size() && plain_[static_cast<unsigned char>(in[pos])] != kStop)
-                        ++pos;
-                }
-            }
+            case rtf::TokenKind::Text:
+                if (group != kText) break;
+                for (const char c : token.text)
+                    if (step(plain_[static_cast<unsigned char>(c)])) return true;
+                break;
+            case rtf::TokenKind::ControlByte:
+                if (token.byte == '\t' && put(kWildcard)) return true;
+                break;
         }
     }
-    return false;  // no closing brace: the reader takes what there is
 }
 
 }  // namespace richtext

@@ -1,9 +1,9 @@
 // A quick test that the plain text of a description cannot hold a search text, so that a search
 // need not read it in full. First, a letter or digit of the text that appears nowhere in the
-// bytes (neither as itself nor escaped) settles it. Otherwise it scans the RTF bytes once, as the
-// reader would, matching the text as it goes without building the plain text: it keeps the ASCII
-// characters, stands a wildcard for every other character (whose code page it does not track)
-// and breaks where paragraphs and lines end.
+// bytes (neither as itself nor escaped) settles it. Otherwise it takes the bytes' tokens once from
+// the reader's own tokenizer (RtfTokenizer.h), matching the text as it goes without building the
+// plain text: it keeps the ASCII characters, stands a wildcard for every other character (whose
+// code page it does not track) and breaks where paragraphs and lines end.
 //
 // It never says "no" wrongly: for "no" no occurrence of the text may exist in PlainTextUtf16 of
 // the same bytes under the same letter-case rule (ASCII letters folded). It says "maybe" for bytes
@@ -39,8 +39,7 @@ class TextSieve {
     std::string required_;
     bool matchCase_;
     bool usable_ = true;
-    // What each byte of a run of plain bytes stands for (an ASCII character or a wildcard), or
-    // kStop.
+    // What each byte of a run of text bytes stands for: an ASCII character or a wildcard.
     std::array<char, 256> plain_;
     // The bit-parallel matcher over the scanned characters (ASCII, wildcard, break).
     std::array<std::uint64_t, 256> masks_{};

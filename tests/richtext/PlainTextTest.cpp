@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "x\uFFFDy"},
         InlineCase{"BadHexIsIgnored", "{\\rtf1 a\\'zzb\\'4}", "azzb\x04"},
         InlineCase{"BinLengthPastTheEnd", "{\\rtf1 a{\\pict\\bin999999 xyz", "a"},
+        InlineCase{"BinDataHoldsBraces", "{\\rtf1 a\\bin3 }{}b{\\*\\x\\bin2 }}c\\}}d}", "abd"},
         InlineCase{"BackslashAtTheEnd", "{\\rtf1 a\\", "a"},
         InlineCase{"LiteralTabAndControlBytes",
                    "{\\rtf1 a\tb\x01\x02"
@@ -172,6 +173,13 @@ TEST(PlainText, TooDeepNestingIsAnErrorAndPlainTextShowsTheBytes) {
 
     const std::string allowed = "{\\rtf1 " + std::string(richtext::kMaxRtfDepth - 1, '{') + "x";
     EXPECT_EQ(richtext::PlainTextUtf8(allowed), "x");
+    // Groups inside one whose content is skipped count too.
+    for (const int braces : {richtext::kMaxRtfDepth - 2, richtext::kMaxRtfDepth - 1}) {
+        const std::string skipped =
+            "{\\rtf1 a{\\*\\x " + std::string(std::size_t(braces), '{') + "x}";
+        const bool tooDeep = braces + 1 >= richtext::kMaxRtfDepth;
+        EXPECT_EQ(richtext::PlainTextUtf8(skipped), tooDeep ? skipped : "a") << braces;
+    }
 }
 
 TEST(PlainText, Utf16PositionsCountSurrogatesLikeTheView) {

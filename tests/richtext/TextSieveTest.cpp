@@ -176,6 +176,7 @@ TEST(TextSieveTest, NeverTurnsAwayAHitOnSamplesOrRandomDocuments) {
         documents.push_back(doc);
     }
     documents.push_back(std::string(1200, '{').insert(0, "{\\rtf1 ") + "qq");
+    documents.push_back(std::string(1200, '{').insert(0, "{\\rtf1 x{\\*\\qq ") + "qq");
 
     const QStringList words = {"q", "Q",  "x",   "pes", "PES", "ko", "a",  " ", "č", "Č",
                                "ž", "qx", "a a", "\t",  "-",   "{",  "\\", "}", "—", "ﬀ"};
