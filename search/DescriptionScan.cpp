@@ -9,7 +9,7 @@
 #include "richtext/PlainText.h"
 #include "richtext/TextSieve.h"
 
-namespace zemboria {
+namespace search {
 namespace {
 
 // Asking for the time costs more than searching a short description.
@@ -101,4 +101,4 @@ ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t fro
     return ScanAlone(cds, field, from, count, searcher, keepGoing);
 }
 
-}  // namespace zemboria
+}  // namespace search

@@ -13,7 +13,7 @@ namespace db {
 class ClientDataSet;
 }
 
-namespace zemboria {
+namespace search {
 
 struct ScanResult {
     enum Outcome { Found, NotFound, Stopped };
@@ -29,4 +29,4 @@ ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t fro
                             const QString& what, controls::FindFlags flags,
                             const std::function<bool(int64_t)>& keepGoing);
 
-}  // namespace zemboria
+}  // namespace search

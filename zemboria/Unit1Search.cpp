@@ -77,16 +77,16 @@ void TForm1::FndDlg1Najdi() {
         if (!progress)
             progress = std::make_unique<zemboria::SearchProgress>(
                 this, cds.RecNo(), cds.RecordCount(), searchProgressDelayMs);
-        const zemboria::ScanResult found =
-            zemboria::ScanDescriptions(cds, field, cds.RecNo(), what, flags,
-                                       [&](int64_t at) { return progress->KeepGoing(at); });
+        const search::ScanResult found =
+            search::ScanDescriptions(cds, field, cds.RecNo(), what, flags,
+                                     [&](int64_t at) { return progress->KeepGoing(at); });
         switch (found.outcome) {
-            case zemboria::ScanResult::Found:
-            case zemboria::ScanResult::Stopped:
+            case search::ScanResult::Found:
+            case search::ScanResult::Stopped:
                 if (found.position != cds.RecNo()) cds.MoveTo(found.position);
-                if (found.outcome == zemboria::ScanResult::Stopped) return;
+                if (found.outcome == search::ScanResult::Stopped) return;
                 break;  // the view selects the hit
-            case zemboria::ScanResult::NotFound: {
+            case search::ScanResult::NotFound: {
                 const int64_t last = cds.RecordCount() - 1;
                 if (cds.RecNo() != last) cds.MoveTo(last);
                 cds.Next();

@@ -581,16 +581,16 @@ TEST_F(SearchTest, ScanFindsTheFirstHitThatAFullReadFinds) {
         SCOPED_TRACE(::testing::Message()
                      << "\"" << what.toStdString() << "\" from " << from << " case "
                      << flags.matchCase << " word " << flags.wholeWord);
-        const zemboria::ScanResult found =
-            zemboria::ScanDescriptions(cds(), field, from, what, flags, {});
+        const search::ScanResult found =
+            search::ScanDescriptions(cds(), field, from, what, flags, {});
         EXPECT_EQ(found.outcome,
-                  expected < 0 ? zemboria::ScanResult::NotFound : zemboria::ScanResult::Found);
+                  expected < 0 ? search::ScanResult::NotFound : search::ScanResult::Found);
         EXPECT_EQ(found.position, expected);
         // Stopped: nothing was found before the record reached.
         int asked = 0;
-        const zemboria::ScanResult stopped = zemboria::ScanDescriptions(
+        const search::ScanResult stopped = search::ScanDescriptions(
             cds(), field, from, what, flags, [&](int64_t) { return ++asked < 2; });
-        if (stopped.outcome == zemboria::ScanResult::Stopped) {
+        if (stopped.outcome == search::ScanResult::Stopped) {
             EXPECT_TRUE(expected < 0 || expected >= stopped.position);
         } else {
             EXPECT_EQ(stopped.position, expected);

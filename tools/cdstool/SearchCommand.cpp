@@ -71,9 +71,9 @@ int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, 
             const controls::FindFlags flags{.matchCase = options.matchCase,
                                             .wholeWord = options.wholeWord};
             for (int64_t from = 0; from < count;) {
-                const zemboria::ScanResult r =
-                    zemboria::ScanDescriptions(store, description, from, what, flags, {});
-                if (r.outcome != zemboria::ScanResult::Found) break;
+                const search::ScanResult r =
+                    search::ScanDescriptions(store, description, from, what, flags, {});
+                if (r.outcome != search::ScanResult::Found) break;
                 report(r.position,
                        richtext::PlainTextUtf16(store.ValueAt(r.position, description)));
                 from = r.position + 1;
