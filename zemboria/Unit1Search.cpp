@@ -44,7 +44,7 @@ void TForm1::Hledej1Click() {
         QPoint(frameGeometry().left(), frameGeometry().top() - kFindDialogAboveWindow));
 }
 
-bool TForm1::SelectNextInView(const QString& what, controls::FindFlags flags) {
+bool TForm1::SelectNextInView(const QString& what, textfind::FindFlags flags) {
     controls::DBRichEdit& view = *ui.DBRichEdit1;
     const int start =
         view.selectionLength() != 0 ? view.selectionStart() + view.selectionLength() : 0;
@@ -62,7 +62,7 @@ void TForm1::FndDlg1Najdi() {
     db::ClientDataSet& cds = dmZB_->cdsZB;
     // A closed store fails with its own message rather than reporting nothing found.
     cds.RecordCount();
-    const controls::FindFlags flags{.matchCase = FndDlg1->matchCase(),
+    const textfind::FindFlags flags{.matchCase = FndDlg1->matchCase(),
                                     .wholeWord = FndDlg1->wholeWord()};
     const QString what = FndDlg1->findText();
     const db::Field* description = cds.FindField(ui.DBRichEdit1->dataField().toStdString());

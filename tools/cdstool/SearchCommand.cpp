@@ -68,7 +68,7 @@ int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, 
             for (int64_t row = 0; row < count; ++row) report(row, KeyText(store, row, key));
         } else if (!options.ignoreAccents && !options.regex) {
             // Find-next's own scan picks the entries; the view's find then places the hit.
-            const controls::FindFlags flags{.matchCase = options.matchCase,
+            const textfind::FindFlags flags{.matchCase = options.matchCase,
                                             .wholeWord = options.wholeWord};
             for (int64_t from = 0; from < count;) {
                 const search::ScanResult r =
