@@ -73,7 +73,7 @@ bench: deps
 stress: deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_BENCH) -j $(JOBS) --target zb_stress
-	$(BUILD_BENCH)/bin/zb_stress --trials 1000
+	$(BUILD_BENCH)/bench/zb_stress --trials 1000
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -2,8 +2,9 @@
 # One GoogleTest binary per area; QT tests run on the offscreen platform.
 function(zb_add_test)
     cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/PrivateUserFolders.cpp)
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zb_private_user_folders GTest::gtest GTest::gmock
+                          GTest::gtest_main)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # The program folder (MIDAS.DLL and the programs) is compiled in: the discovered tests' property
     # list cannot carry more than one environment variable.

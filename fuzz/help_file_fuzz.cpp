@@ -10,8 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "HelpFile.h"
 #include "QtFuzzSupport.h"
+#include "richtext/DocumentFile.h"
 #include "richtext/PlainText.h"
 #include "richtext/QtString.h"
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
     try {
-        LoadHelpFile(document, path.c_str());
+        richtext::LoadDocumentFile(document, path.c_str());
     } catch (const std::runtime_error&) {
         Crash("a readable help file was refused");
     }

@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (db::ReadPictureValue(db::MakePictureValue(bitmap)) != bitmap) Crash("header round trip");
 
     const QByteArray file(bitmap.data(), static_cast<qsizetype>(bitmap.size()));
-    const QImage image = controls::decodeBitmap(file);
+    const QImage image = pictures::decodeBitmap(file);
     if (image.isNull()) return 0;
-    if (!controls::bitmapSizeIsPlausible(file)) Crash("an implausible bitmap decoded");
-    if (qint64(image.width()) * image.height() * 4 > controls::kMaxBitmapBytes)
+    if (!pictures::bitmapSizeIsPlausible(file)) Crash("an implausible bitmap decoded");
+    if (qint64(image.width()) * image.height() * 4 > pictures::kMaxBitmapBytes)
         Crash("a decoded picture over the limit");
-    const QByteArray written = controls::encodeBitmap(image);
-    const QImage again = controls::decodeBitmap(written);
+    const QByteArray written = pictures::encodeBitmap(image);
+    const QImage again = pictures::decodeBitmap(written);
     if (again.size() != image.size()) Crash("a written bitmap reads back at another size");
     return 0;
 }

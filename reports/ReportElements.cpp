@@ -5,7 +5,7 @@
 
 #include "db/BuiltInSchema.h"
 
-namespace zemboria {
+namespace reports {
 
 report::Element DescriptionElement(std::string name, double left, double top) {
     report::Element element = DataElement(std::move(name), report::ElementKind::DataRichText,
@@ -15,4 +15,4 @@ report::Element DescriptionElement(std::string name, double left, double top) {
     return element;
 }
 
-}  // namespace zemboria
+}  // namespace reports

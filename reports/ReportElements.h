@@ -6,7 +6,7 @@
 
 #include "report/Report.h"
 
-namespace zemboria {
+namespace reports {
 
 inline report::Element ReportElement(std::string name, report::ElementKind kind, double left,
                                      double top, double width, double height) {
@@ -55,4 +55,4 @@ inline QFont Arial(int points, bool bold = false, bool underline = false) {
 // The description box: base font Arial 10 points over the system's window colour.
 report::Element DescriptionElement(std::string name, double left, double top);
 
-}  // namespace zemboria
+}  // namespace reports

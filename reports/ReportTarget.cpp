@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace zemboria {
+namespace reports {
 
 namespace {
 
@@ -50,4 +50,4 @@ bool ReadsAsCollection(const QString& file) {
            (root.size() == 7 || IsSpace(root[7]) || root[7] == '>' || root[7] == '/');
 }
 
-}  // namespace zemboria
+}  // namespace reports

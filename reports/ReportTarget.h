@@ -4,10 +4,10 @@
 
 #include <QString>
 
-namespace zemboria {
+namespace reports {
 
 // True when `file` exists and its first bytes are those of a database file in either form: the
 // binary signature, or XML whose root is a packet. A file that cannot be read counts as one.
 bool ReadsAsCollection(const QString& file);
 
-}  // namespace zemboria
+}  // namespace reports

@@ -6,8 +6,8 @@
 
 using report::BandKind;
 using report::ElementKind;
-using zemboria::DataElement;
-using zemboria::ReportElement;
+using reports::DataElement;
+using reports::ReportElement;
 
 namespace {
 
@@ -23,7 +23,7 @@ report::Report& Configured(report::Report& report) {
 report::Element KeyElement() {
     report::Element key =
         DataElement("QRDBText1", ElementKind::DataText, db::kKeyField, 0, 2.12, 11.11, 6.61);
-    key.font = zemboria::Arial(13);
+    key.font = reports::Arial(13);
     key.alignment = report::Alignment::CenterOnBand;
     return key;
 }
@@ -38,11 +38,11 @@ PicturesReportLayout::PicturesReportLayout(db::ClientDataSet& cdsZB)
       QRDBImage1(ChildBand1.Add(DataElement("QRDBImage1", ElementKind::DataPicture,
                                             db::kPictureField, 69.85, 2.12, 46.83, 38.36))),
       ChildBand2(QuickRep1.AddChild(ChildBand1, "ChildBand2", 14.82)),
-      QRDBRichText1(ChildBand2.Add(zemboria::DescriptionElement("QRDBRichText1", 4.23, 2.12))),
+      QRDBRichText1(ChildBand2.Add(reports::DescriptionElement("QRDBRichText1", 4.23, 2.12))),
       PageFooterBand1(QuickRep1.AddBand("PageFooterBand1", BandKind::PageFooter, 10.58)),
       QRSysData1(PageFooterBand1.Add(
           ReportElement("QRSysData1", ElementKind::DateTime, 2.12, 2.12, 17.99, 4.50))),
-      QRSysData2(PageFooterBand1.Add(zemboria::PageNumberElement(
+      QRSysData2(PageFooterBand1.Add(reports::PageNumberElement(
           "QRSysData2", QStringLiteral("Strana : "), 158.75, 2.12, 25.40, 4.50))) {
     DetailBand1.SetAfterPrint(
         [this](report::Band& sender, bool printed) { ObrTestTisk(sender, printed); });

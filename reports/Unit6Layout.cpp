@@ -5,15 +5,15 @@
 
 using report::BandKind;
 using report::ElementKind;
-using zemboria::DataElement;
-using zemboria::ReportElement;
+using reports::DataElement;
+using reports::ReportElement;
 
 namespace {
 
 report::Element Title() {
     report::Element title =
         ReportElement("QRSysData5", ElementKind::ReportTitle, 4.23, 2.12, 26.72, 5.29);
-    title.font = zemboria::Arial(13, true, true);
+    title.font = reports::Arial(13, true, true);
     return title;
 }
 
@@ -21,10 +21,10 @@ report::Element Title() {
 
 KeysReportLayout::KeysReportLayout(db::ClientDataSet& cdsZB)
     : QuickRep1(cdsZB),
-      PageHeaderBand1(zemboria::WithTenMillimetrePages(QuickRep1).AddBand(
+      PageHeaderBand1(reports::WithTenMillimetrePages(QuickRep1).AddBand(
           "PageHeaderBand1", BandKind::PageHeader, 10.58)),
       QRSysData5(PageHeaderBand1.Add(Title())),
-      QRSysData6(PageHeaderBand1.Add(zemboria::PageNumberElement(
+      QRSysData6(PageHeaderBand1.Add(reports::PageNumberElement(
           "QRSysData6", QStringLiteral("Strana :"), 162.98, 4.23, 24.34, 4.50))),
       DetailBand1(QuickRep1.AddBand("DetailBand1", BandKind::Detail, 5.03)),
       QRSysData1(DetailBand1.Add(

@@ -9,7 +9,7 @@
 #include "richtext/PlainText.h"
 #include "richtext/TextSieve.h"
 
-namespace zemboria {
+namespace search {
 namespace {
 
 // Asking for the time costs more than searching a short description.
@@ -23,7 +23,7 @@ constexpr unsigned kMostWorkers = 8;
 
 // One searcher's own state: the sieve keeps a cache, and each thread has its own copy of the text.
 struct Searcher {
-    Searcher(const QString& text, controls::FindFlags f)
+    Searcher(const QString& text, textfind::FindFlags f)
         : what(text),
           flags(f),
           sieve(std::u16string_view(reinterpret_cast<const char16_t*>(what.utf16()), what.size()),
@@ -32,11 +32,11 @@ struct Searcher {
     bool Holds(std::string_view bytes) {
         if (bytes.empty() || !sieve.MayContain(bytes)) return false;
         const std::u16string text = richtext::PlainTextUtf16(bytes);
-        return controls::findText(QStringView(text), what, 0, -1, flags) >= 0;
+        return textfind::findText(QStringView(text), what, 0, -1, flags) >= 0;
     }
 
     QString what;
-    controls::FindFlags flags;
+    textfind::FindFlags flags;
     richtext::TextSieve sieve;
 };
 
@@ -55,7 +55,7 @@ ScanResult ScanAlone(const db::ClientDataSet& cds, int field, int64_t from, int6
 // worker gives up as soon as a hit lies before the rest of its run. The workers only read the
 // record memory behind the views, which nothing changes until they have all finished the batch.
 ScanResult ScanTogether(const db::ClientDataSet& cds, int field, int64_t from, int64_t count,
-                        const QString& what, controls::FindFlags flags, unsigned workers,
+                        const QString& what, textfind::FindFlags flags, unsigned workers,
                         const std::function<bool(int64_t)>& keepGoing) {
     std::vector<Searcher> searchers;
     searchers.reserve(workers);
@@ -90,7 +90,7 @@ ScanResult ScanTogether(const db::ClientDataSet& cds, int field, int64_t from, i
 }  // namespace
 
 ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t from,
-                            const QString& what, controls::FindFlags flags,
+                            const QString& what, textfind::FindFlags flags,
                             const std::function<bool(int64_t)>& keepGoing) {
     const int64_t count = cds.RecordCount();
     if (field < 0) return {ScanResult::NotFound, -1};
@@ -101,4 +101,4 @@ ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t fro
     return ScanAlone(cds, field, from, count, searcher, keepGoing);
 }
 
-}  // namespace zemboria
+}  // namespace search

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "controls/TextFind.h"
+#include "textfind/TextFind.h"
 
 namespace db {
 class ClientDataSet;
 }
 
-namespace zemboria {
+namespace search {
 
 struct ScanResult {
     enum Outcome { Found, NotFound, Stopped };
@@ -26,7 +26,7 @@ struct ScanResult {
 // for `what`. `field` is the description's field number; -1 (no such field) finds nothing.
 // `keepGoing(position)` is asked between records now and then; false stops the scan there.
 ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t from,
-                            const QString& what, controls::FindFlags flags,
+                            const QString& what, textfind::FindFlags flags,
                             const std::function<bool(int64_t)>& keepGoing);
 
-}  // namespace zemboria
+}  // namespace search

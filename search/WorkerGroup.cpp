@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace zemboria {
+namespace search {
 
 WorkerGroup::WorkerGroup(unsigned size) {
     for (unsigned i = 1; i < size; ++i) threads_.emplace_back([this, i] { Serve(i); });
@@ -74,4 +74,4 @@ void WorkerGroup::Run(const std::function<void(unsigned)>& job) {
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
-}  // namespace zemboria
+}  // namespace search

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace zemboria {
+namespace search {
 
 class WorkerGroup {
   public:
@@ -40,4 +40,4 @@ class WorkerGroup {
     std::vector<std::thread> threads_;
 };
 
-}  // namespace zemboria
+}  // namespace search

@@ -19,7 +19,7 @@ bool SameFile(const QString& a, const QString& b) {
 }  // namespace
 
 QString RefusedPdfTarget(const QString& target, const QString& databaseFile) {
-    if (SameFile(target, databaseFile) || ReadsAsCollection(target))
+    if (SameFile(target, databaseFile) || reports::ReadsAsCollection(target))
         return QStringLiteral(
                    "Soubor %1 je databáze. Sestava do něj nebyla uložena, zvolte "
                    "jiný název.")

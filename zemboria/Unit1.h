@@ -21,7 +21,7 @@ class QPrinter;
 class TQRFrm1;
 class TQRFrm2;
 class TQRFrm3;
-namespace controls {
+namespace textfind {
 struct FindFlags;
 }
 namespace report {
@@ -116,7 +116,7 @@ class TForm1 : public QMainWindow {
     void LoadCollection(const QString& fileName);
     void SaveCollection(const QString& fileName, bool emptying = false);
     void SetUpSearch();
-    bool SelectNextInView(const QString& what, controls::FindFlags flags);
+    bool SelectNextInView(const QString& what, textfind::FindFlags flags);
     void ConnectPrintHandlers();
     // The preview of `report`, named `name`, over the current collection.
     void PreviewReport(report::Report& report, const QString& name);

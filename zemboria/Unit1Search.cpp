@@ -44,7 +44,7 @@ void TForm1::Hledej1Click() {
         QPoint(frameGeometry().left(), frameGeometry().top() - kFindDialogAboveWindow));
 }
 
-bool TForm1::SelectNextInView(const QString& what, controls::FindFlags flags) {
+bool TForm1::SelectNextInView(const QString& what, textfind::FindFlags flags) {
     controls::DBRichEdit& view = *ui.DBRichEdit1;
     const int start =
         view.selectionLength() != 0 ? view.selectionStart() + view.selectionLength() : 0;
@@ -62,7 +62,7 @@ void TForm1::FndDlg1Najdi() {
     db::ClientDataSet& cds = dmZB_->cdsZB;
     // A closed store fails with its own message rather than reporting nothing found.
     cds.RecordCount();
-    const controls::FindFlags flags{.matchCase = FndDlg1->matchCase(),
+    const textfind::FindFlags flags{.matchCase = FndDlg1->matchCase(),
                                     .wholeWord = FndDlg1->wholeWord()};
     const QString what = FndDlg1->findText();
     const db::Field* description = cds.FindField(ui.DBRichEdit1->dataField().toStdString());
@@ -77,16 +77,16 @@ void TForm1::FndDlg1Najdi() {
         if (!progress)
             progress = std::make_unique<zemboria::SearchProgress>(
                 this, cds.RecNo(), cds.RecordCount(), searchProgressDelayMs);
-        const zemboria::ScanResult found =
-            zemboria::ScanDescriptions(cds, field, cds.RecNo(), what, flags,
-                                       [&](int64_t at) { return progress->KeepGoing(at); });
+        const search::ScanResult found =
+            search::ScanDescriptions(cds, field, cds.RecNo(), what, flags,
+                                     [&](int64_t at) { return progress->KeepGoing(at); });
         switch (found.outcome) {
-            case zemboria::ScanResult::Found:
-            case zemboria::ScanResult::Stopped:
+            case search::ScanResult::Found:
+            case search::ScanResult::Stopped:
                 if (found.position != cds.RecNo()) cds.MoveTo(found.position);
-                if (found.outcome == zemboria::ScanResult::Stopped) return;
+                if (found.outcome == search::ScanResult::Stopped) return;
                 break;  // the view selects the hit
-            case zemboria::ScanResult::NotFound: {
+            case search::ScanResult::NotFound: {
                 const int64_t last = cds.RecordCount() - 1;
                 if (cds.RecNo() != last) cds.MoveTo(last);
                 cds.Next();

@@ -4,9 +4,9 @@
 #include <QScrollBar>
 #include <QStyle>
 
-#include "HelpFile.h"
 #include "forms/Guard.h"
 #include "forms/ModalResult.h"
+#include "richtext/DocumentFile.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ int TForm4::ShowModal() {
 }
 
 void TForm4::Pomoc() {
-    LoadHelpFile(*ui.RichEdit1->document(), kHelpFile);
+    richtext::LoadDocumentFile(*ui.RichEdit1->document(), kHelpFile);
     ui.RichEdit1->moveCursor(QTextCursor::Start);
 }
 

@@ -77,7 +77,7 @@ void DBImage::load() {
             const std::string file = db::ReadPictureValue(*loadedValue_);
             bitmap_ = QByteArray(file.data(), qsizetype(file.size()));
             if (!bitmap_.isEmpty()) {
-                picture_ = decodeBitmap(bitmap_);
+                picture_ = pictures::decodeBitmap(bitmap_);
                 if (picture_.isNull()) loadError_ = QStringLiteral("Bitmap image is not valid");
             }
         } catch (const std::exception& e) {
@@ -131,18 +131,18 @@ bool DBImage::pasteFromClipboard() {
     QImage image;
     if (data->hasFormat(kBitmapMime)) {
         const QByteArray file = data->data(kBitmapMime);
-        image = decodeBitmap(file);
+        image = pictures::decodeBitmap(file);
         if (!image.isNull()) return replacePicture(file, image);
     }
     if (data->hasImage()) {
         image = qvariant_cast<QImage>(data->imageData());
-        const QByteArray file = encodeBitmap(image);
+        const QByteArray file = pictures::encodeBitmap(image);
         if (!file.isEmpty()) return replacePicture(file, image);
     }
     // Where the platform offers no decoded image, the image formats as the other program put them.
     for (const QString& format : data->formats()) {
         if (!format.startsWith(QLatin1String("image/"))) continue;
-        const QByteArray file = bitmapFileOf(data->data(format), &image);
+        const QByteArray file = pictures::bitmapFileOf(data->data(format), &image);
         if (!file.isEmpty()) return replacePicture(file, image);
     }
     return false;

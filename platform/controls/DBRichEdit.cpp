@@ -168,8 +168,8 @@ void DBRichEdit::setSelection(int start, int length) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + top);
 }
 
-int DBRichEdit::find(const QString& text, int start, int length, FindFlags flags) const {
-    return findText(plainText(), text, start, length, flags);
+int DBRichEdit::find(const QString& text, int start, int length, textfind::FindFlags flags) const {
+    return textfind::findText(plainText(), text, start, length, flags);
 }
 
 void DBRichEdit::setDefaultFormat(const QTextCharFormat& format) {

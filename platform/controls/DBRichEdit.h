@@ -22,7 +22,7 @@
 
 #include "controls/ControlDialogs.h"
 #include "controls/FieldLink.h"
-#include "controls/TextFind.h"
+#include "textfind/TextFind.h"
 
 namespace db {
 class DataSource;
@@ -55,7 +55,7 @@ class DBRichEdit : public QTextEdit, public ControlDialogs {
     // Selects `length` characters from `start` (cut to the text) and scrolls them into view.
     void setSelection(int start, int length);
     // The first occurrence of `text` lying inside `length` characters from `start`, or -1.
-    int find(const QString& text, int start, int length, FindFlags flags) const;
+    int find(const QString& text, int start, int length, textfind::FindFlags flags) const;
 
     // The format given to text that has no format of its own ("MS Sans Serif" 8 points at
     // first). Changing it is a change of the description.

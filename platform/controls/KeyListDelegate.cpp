@@ -20,7 +20,7 @@ const QStyle* PaintingStyle(const QStyle* style) {
 // Fusion paints item view items with the common style's code, which the shortcut follows. A
 // style derived from it may paint them otherwise.
 bool PaintsLikeFusion(const QStyle* style) {
-    return style && forms::IsFusion(*PaintingStyle(style));
+    return style && style::IsFusion(*PaintingStyle(style));
 }
 
 // A row the shortcut covers: text only, on one line, in a row selected as a whole.

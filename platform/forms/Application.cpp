@@ -27,7 +27,7 @@ Application::Application(int& /*argc*/, char** argv, Dialogs& dialogs)
       QApplication(detail::ProgramNameOnly::argc, detail::ProgramNameOnly::argv),
       dialogs_(&dialogs) {
     // The desktop's own style, with the scroll bars painted from pictures of their parts.
-    if (QStyle* own = QStyleFactory::create(style()->name())) setStyle(new AppStyle(own));
+    if (QStyle* own = QStyleFactory::create(style()->name())) setStyle(new style::AppStyle(own));
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -4,7 +4,7 @@
 #include <QImageReader>
 #include <cstdlib>
 
-namespace controls {
+namespace pictures {
 namespace {
 
 constexpr int kFileHeaderSize = 14;
@@ -92,4 +92,4 @@ QByteArray bitmapFileOf(const QByteArray& imageFile, QImage* image) {
     return file;
 }
 
-}  // namespace controls
+}  // namespace pictures

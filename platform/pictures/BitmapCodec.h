@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace controls {
+namespace pictures {
 
 // A complete bitmap file ("BM" header, information header, colour table, pixels) of `image`.
 // Empty for a null image.
@@ -33,4 +33,4 @@ QImage decodeImage(const QByteArray& bytes);
 // are no image that can be shown; `image`, when given, receives the decoded picture.
 QByteArray bitmapFileOf(const QByteArray& imageFile, QImage* image = nullptr);
 
-}  // namespace controls
+}  // namespace pictures

@@ -133,7 +133,7 @@ class PagePaint {
         const std::string bitmap = db::ReadPictureValue(Value(placed, element));
         if (bitmap.empty()) return;
         // A picture whose header claims more than its bytes can hold is left out, as on screen.
-        const QImage image = controls::decodeBitmap(
+        const QImage image = pictures::decodeBitmap(
             QByteArray::fromRawData(bitmap.data(), static_cast<qsizetype>(bitmap.size())));
         if (image.isNull()) return;
         const QRectF boxMm(bandMm.left() + element.leftMm, bandMm.top() + element.topMm,

@@ -9,7 +9,7 @@
 
 #include "style/StyleShortcuts.h"
 
-namespace forms {
+namespace style {
 namespace {
 
 constexpr int kOutline = 2;
@@ -166,4 +166,4 @@ void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
                                                     }));
 }
 
-}  // namespace forms
+}  // namespace style

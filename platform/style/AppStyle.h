@@ -5,7 +5,7 @@
 #include "style/BackdropCache.h"
 #include "style/FrameOutline.h"
 
-namespace forms {
+namespace style {
 
 // The application's style: the desktop's own, with the frames of lists and text views drawn as
 // filled lines (see FrameOutline.h), the frames of line edits kept with what they were drawn over
@@ -46,4 +46,4 @@ class AppStyle : public QProxyStyle {
     mutable BackdropCache lineEditFrames_;
 };
 
-}  // namespace forms
+}  // namespace style

@@ -6,7 +6,7 @@
 
 #include "style/StyleShortcuts.h"
 
-namespace forms {
+namespace style {
 namespace {
 
 // Enough for the few frames a window shows in their few states.
@@ -73,4 +73,4 @@ void BackdropCache::Draw(const QStyle& base, QStyle::PrimitiveElement element,
     pictures_[key] = Picture{before, target->copy(area)};
 }
 
-}  // namespace forms
+}  // namespace style

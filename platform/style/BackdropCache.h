@@ -20,7 +20,7 @@ class QPainter;
 class QStyleOption;
 class QWidget;
 
-namespace forms {
+namespace style {
 
 class BackdropCache {
   public:
@@ -44,4 +44,4 @@ class BackdropCache {
     int reused_ = 0;
 };
 
-}  // namespace forms
+}  // namespace style

@@ -9,7 +9,7 @@
 
 #include "style/StyleShortcuts.h"
 
-namespace forms {
+namespace style {
 namespace {
 
 constexpr int kProbe = 4;
@@ -77,4 +77,4 @@ bool FrameOutline::Draw(const QStyle& base, const QStyleOption& option, QPainter
     return true;
 }
 
-}  // namespace forms
+}  // namespace style

@@ -17,7 +17,7 @@ class QStyle;
 class QStyleOption;
 class QWidget;
 
-namespace forms {
+namespace style {
 
 class FrameOutline {
   public:
@@ -39,4 +39,4 @@ class FrameOutline {
     int filled_ = 0;
 };
 
-}  // namespace forms
+}  // namespace style

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <cstring>
 
-namespace forms {
+namespace style {
 
 // The shortcuts reproduce what Fusion paints; another style paints for itself.
 inline bool IsFusion(const QStyle& style) {
@@ -20,4 +20,4 @@ inline bool PaintsPlainly(const QPainter& painter) {
            painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-}  // namespace forms
+}  // namespace style

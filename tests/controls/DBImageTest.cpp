@@ -97,8 +97,8 @@ TEST_F(ImageTest, PaintsStretchedOrCentredAtNaturalSize) {
         for (int x = 200; x < 400; ++x) halves.setPixelColor(x, y, Qt::green);
     QImage small(10, 10, QImage::Format_RGB32);
     small.fill(Qt::blue);
-    add("halves", {}, db::MakePictureValue(controls::encodeBitmap(halves).toStdString()));
-    add("small", {}, db::MakePictureValue(controls::encodeBitmap(small).toStdString()));
+    add("halves", {}, db::MakePictureValue(pictures::encodeBitmap(halves).toStdString()));
+    add("small", {}, db::MakePictureValue(pictures::encodeBitmap(small).toStdString()));
     other->setFocus();  // no focus frame in the way
     const QRect area = image->contentsRect();
     const auto pixel = [&](QPoint at) { return image->grab().toImage().pixelColor(at); };
@@ -216,7 +216,7 @@ TEST_F(ImageTest, PasteTakesAForeignImageAsABitmap) {
     store->Post();
     const std::string stored = db::ReadPictureValue(field(db::kPictureField).AsBytes());
     EXPECT_TRUE(db::IsBitmapFile(stored));
-    EXPECT_EQ(controls::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(9, 2));
+    EXPECT_EQ(pictures::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(9, 2));
     EXPECT_EQ(field(db::kPictureField).AsBytes().substr(0, 4), std::string("\x01\x00\x00\x01", 4));
 }
 
@@ -260,7 +260,7 @@ TEST_F(ImageTest, PasteTakesImageFormatsAndRefusesTheRest) {
         store->Post();
         const std::string stored = db::ReadPictureValue(picture());
         EXPECT_TRUE(db::IsBitmapFile(stored));
-        EXPECT_EQ(controls::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(5, 3));
+        EXPECT_EQ(pictures::decodeBitmap(QByteArray::fromStdString(stored)).size(), QSize(5, 3));
     }
 }
 

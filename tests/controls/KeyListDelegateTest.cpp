@@ -73,7 +73,7 @@ TEST_P(KeyListDelegateTest, PaintsExactlyWhatTheStylePaints) {
     model.setData(model.index(0, 0), c.text);
     model.setData(model.index(0, 0), int(c.alignment), Qt::TextAlignmentRole);
     std::unique_ptr<QStyle> fusion = Fusion();
-    forms::AppStyle proxied(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle proxied(QStyleFactory::create(QStringLiteral("Fusion")));
     for (QStyle* style : {static_cast<QStyle*>(fusion.get()), static_cast<QStyle*>(&proxied)}) {
         View view;
         view.setStyle(style);

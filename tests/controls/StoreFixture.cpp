@@ -53,7 +53,7 @@ std::string bitmapFile(QColor color, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     image.setPixelColor(0, 0, Qt::white);
-    const QByteArray bytes = controls::encodeBitmap(image);
+    const QByteArray bytes = pictures::encodeBitmap(image);
     return bytes.toStdString();
 }
 

@@ -11,7 +11,7 @@ namespace {
 QByteArray Encoded(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    return controls::encodeBitmap(image);
+    return pictures::encodeBitmap(image);
 }
 
 QByteArray WithLe(QByteArray bytes, int at, qint64 value, int width) {
@@ -49,18 +49,18 @@ TEST(BitmapCodec, HeadersClaimingMoreThanTheFileAreTurnedAway) {
         {"not a bitmap", QByteArray("GIF89a") + good.mid(6), false},
     };
     for (const Claim& c : claims) {
-        EXPECT_EQ(controls::bitmapSizeIsPlausible(c.file), c.plausible) << c.name;
+        EXPECT_EQ(pictures::bitmapSizeIsPlausible(c.file), c.plausible) << c.name;
         if (!c.plausible) {
-            EXPECT_TRUE(controls::decodeBitmap(c.file).isNull()) << c.name;
+            EXPECT_TRUE(pictures::decodeBitmap(c.file).isNull()) << c.name;
         }
     }
-    EXPECT_EQ(controls::decodeBitmap(good).size(), QSize(5, 3));
+    EXPECT_EQ(pictures::decodeBitmap(good).size(), QSize(5, 3));
 }
 
 TEST(BitmapCodec, EveryCutOfABitmapDecodesOrIsRefused) {
     const QByteArray good = Encoded(7, 4);
     for (int n = 0; n < good.size(); ++n) {
-        const QImage image = controls::decodeBitmap(good.left(n));
+        const QImage image = pictures::decodeBitmap(good.left(n));
         if (!image.isNull()) {
             EXPECT_EQ(image.size(), QSize(7, 4)) << n;
         }
@@ -76,16 +76,16 @@ TEST(BitmapCodec, AnImageFileIsStoredAsAPasteStoresIt) {
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(image.save(&buffer, "PNG"));
     QImage decoded;
-    const QByteArray stored = controls::bitmapFileOf(png, &decoded);
-    EXPECT_EQ(stored, controls::encodeBitmap(controls::decodeImage(png)));
-    EXPECT_EQ(controls::decodeBitmap(stored).pixel(2, 1), image.pixel(2, 1));
+    const QByteArray stored = pictures::bitmapFileOf(png, &decoded);
+    EXPECT_EQ(stored, pictures::encodeBitmap(pictures::decodeImage(png)));
+    EXPECT_EQ(pictures::decodeBitmap(stored).pixel(2, 1), image.pixel(2, 1));
     EXPECT_EQ(decoded.size(), QSize(3, 2));
 
     const QByteArray bitmap = Encoded(4, 4);
-    EXPECT_EQ(controls::bitmapFileOf(bitmap), bitmap) << "a bitmap is kept byte for byte";
+    EXPECT_EQ(pictures::bitmapFileOf(bitmap), bitmap) << "a bitmap is kept byte for byte";
     for (const QByteArray& junk :
          {QByteArray("GIF89a junk"), png.left(20), WithLe(bitmap, 10, bitmap.size() + 1, 4)}) {
-        EXPECT_TRUE(controls::bitmapFileOf(junk, &decoded).isEmpty());
+        EXPECT_TRUE(pictures::bitmapFileOf(junk, &decoded).isEmpty());
         EXPECT_TRUE(decoded.isNull());
     }
 }

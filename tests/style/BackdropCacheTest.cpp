@@ -48,7 +48,7 @@ const QStyle::State kStates[] = {
 // pixels the style draws.
 TEST(BackdropCache, GivesTheStylesPixelsAndOnlyOverTheSameBackdrop) {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    forms::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
     int reused = 0;
     for (const QStyle::State state : kStates) {
         const QStyleOptionFrame option = LineEditFrame(state);
@@ -65,7 +65,7 @@ TEST(BackdropCache, GivesTheStylesPixelsAndOnlyOverTheSameBackdrop) {
 // the style gives through it.
 TEST(BackdropCache, ClipsKeepNothingAndAreRespected) {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    forms::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
     const QStyleOptionFrame option = LineEditFrame(QStyle::State_Enabled);
     const QRect clip(20, 0, 30, 40);
     EXPECT_TRUE(Draw(style, option, 0, clip) == Draw(*fusion, option, 0, clip));
@@ -79,7 +79,7 @@ TEST(BackdropCache, ClipsKeepNothingAndAreRespected) {
 // Typing into a line edit in a window repaints it whole each time: its frame comes from the kept
 // picture.
 TEST(BackdropCache, TypingIntoALineEditReusesItsFrame) {
-    auto* style = dynamic_cast<forms::AppStyle*>(QApplication::style());
+    auto* style = dynamic_cast<style::AppStyle*>(QApplication::style());
     ASSERT_TRUE(style) << "the application's style";
     QLineEdit edit;
     edit.resize(121, 21);

@@ -45,7 +45,7 @@ class FrameOutlineTest : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(FrameOutlineTest, DrawsThePixelsOfTheStylesFrame) {
     const FrameCase& c = GetParam();
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    forms::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
     EXPECT_TRUE(PaintFrame(style, c) == PaintFrame(*fusion, c));
     EXPECT_EQ(style.framesFilled(), c.filled ? 1 : 0);
 }
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 // style's own drawing.
 TEST(FrameOutline, WidgetsLookTheSameAndUnusualPaintersAreLeftToTheStyle) {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    forms::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
     auto grab = [](QStyle& s) {
         QTextEdit edit;
         edit.setStyle(&s);

@@ -45,7 +45,7 @@ class ScrollBarCacheTest : public ::testing::TestWithParam<BarCase> {};
 TEST_P(ScrollBarCacheTest, PaintsExactlyWhatTheStyleItselfPaints) {
     const BarCase& c = GetParam();
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
-    forms::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
     QPixmapCache::clear();
     const QImage expected = Paint(plain.get(), c);
     EXPECT_EQ(Paint(&cached, c), expected) << "first painting";
@@ -57,7 +57,7 @@ TEST_P(ScrollBarCacheTest, PaintsExactlyWhatTheStyleItselfPaints) {
 
 // A slider that moves along its groove is drawn from the two pictures made the first time.
 TEST(ScrollBarCache, AMovingSliderPaintsNothingNew) {
-    forms::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
     QPixmapCache::clear();
     Paint(&cached, BarCase{"first", Qt::Vertical, {16, 300}, 300, true});
     EXPECT_EQ(cached.partsPainted(), 2);
@@ -73,7 +73,7 @@ TEST(ScrollBarCache, AMovingSliderPaintsNothingNew) {
 // A bar marked opaque leaves nothing behind it unpainted: on a magenta backdrop, in each state
 // it can be in, cached or painted directly.
 TEST(ScrollBarCache, ABarMarkedOpaquePaintsEveryPixel) {
-    forms::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
     const struct {
         const char* name;
         Qt::Orientation orientation;
@@ -120,7 +120,7 @@ TEST(ScrollBarCache, ABarMarkedOpaquePaintsEveryPixel) {
 // A see-through bar shows what lies behind it: it is not marked opaque, and one made see-through
 // after it was marked is no longer marked once painted.
 TEST(ScrollBarCache, ASeeThroughBarIsNotMarkedOpaque) {
-    forms::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
+    style::AppStyle cached(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette seeThrough;
     seeThrough.setColor(QPalette::Button, QColor(200, 200, 200, 100));
     QScrollBar before(Qt::Vertical);

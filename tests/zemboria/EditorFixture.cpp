@@ -80,7 +80,7 @@ void EditorTest::AddRecord(const QString& key, bool withPicture, const std::stri
     cds().FieldByName(db::kKeyField).SetAsString(ToStore(key));
     if (!rtf.empty()) cds().FieldByName(db::kDescriptionField).SetAsString(rtf);
     if (withPicture) {
-        const QByteArray bmp = controls::encodeBitmap(SampleImage());
+        const QByteArray bmp = pictures::encodeBitmap(SampleImage());
         cds().FieldByName(db::kPictureField).SetBytes(db::MakePictureValue(bmp.toStdString()));
     }
     cds().Post();

@@ -12,11 +12,11 @@
 
 #include "DescriptionScan.h"
 #include "EditorFixture.h"
-#include "controls/TextFind.h"
 #include "db/BuiltInSchema.h"
 #include "forms/FindDialog.h"
 #include "richtext/PlainText.h"
 #include "text/Cp1250.h"
+#include "textfind/TextFind.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ class SearchTest : public EditorTest {
     }
 
     // The find-next as the record-by-record walk does it: every record loaded into the view.
-    void WalkFindNext(const QString& what, controls::FindFlags flags) {
+    void WalkFindNext(const QString& what, textfind::FindFlags flags) {
         while (!cds().Eof()) {
             const int start = view().selectionLength() != 0
                                   ? view().selectionStart() + view().selectionLength()
@@ -482,7 +482,7 @@ TEST_F(SearchTest, FastSearchEndsWhereTheWalkEnds) {
         const bool atEnd = pick(12) == 0;
         const QString what =
             pick(4) == 0 ? words[pick(int(words.size()))].left(2) : words[pick(int(words.size()))];
-        const controls::FindFlags flags{pick(2) == 0, pick(2) == 0};
+        const textfind::FindFlags flags{pick(2) == 0, pick(2) == 0};
         const int selectFrom = pick(8);
         const int selectLength = pick(3) == 0 ? 0 : pick(6);
         const int scroll = pick(40);
@@ -571,26 +571,26 @@ TEST_F(SearchTest, ScanFindsTheFirstHitThatAFullReadFinds) {
                                "ae", "\\", "č", "{", "1", "B"};
     for (int trial = 0; trial < 80; ++trial) {
         const QString what = texts[pick(std::size_t(texts.size()))];
-        const controls::FindFlags flags{pick(2) == 0, pick(3) == 0};
+        const textfind::FindFlags flags{pick(2) == 0, pick(3) == 0};
         const int64_t from = int64_t(pick(std::size_t(count)));
         int64_t expected = -1;
         for (int64_t p = from; p < count && expected < 0; ++p) {
             const std::u16string plain = richtext::PlainTextUtf16(cds().ValueAt(p, field));
-            if (controls::findText(QStringView(plain), what, 0, -1, flags) >= 0) expected = p;
+            if (textfind::findText(QStringView(plain), what, 0, -1, flags) >= 0) expected = p;
         }
         SCOPED_TRACE(::testing::Message()
                      << "\"" << what.toStdString() << "\" from " << from << " case "
                      << flags.matchCase << " word " << flags.wholeWord);
-        const zemboria::ScanResult found =
-            zemboria::ScanDescriptions(cds(), field, from, what, flags, {});
+        const search::ScanResult found =
+            search::ScanDescriptions(cds(), field, from, what, flags, {});
         EXPECT_EQ(found.outcome,
-                  expected < 0 ? zemboria::ScanResult::NotFound : zemboria::ScanResult::Found);
+                  expected < 0 ? search::ScanResult::NotFound : search::ScanResult::Found);
         EXPECT_EQ(found.position, expected);
         // Stopped: nothing was found before the record reached.
         int asked = 0;
-        const zemboria::ScanResult stopped = zemboria::ScanDescriptions(
+        const search::ScanResult stopped = search::ScanDescriptions(
             cds(), field, from, what, flags, [&](int64_t) { return ++asked < 2; });
-        if (stopped.outcome == zemboria::ScanResult::Stopped) {
+        if (stopped.outcome == search::ScanResult::Stopped) {
             EXPECT_TRUE(expected < 0 || expected >= stopped.position);
         } else {
             EXPECT_EQ(stopped.position, expected);

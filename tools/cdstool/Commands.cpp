@@ -158,7 +158,7 @@ std::string PictureOf(const std::string& file) {
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (savedStderr >= 0 && devNull >= 0) ::dup2(devNull, STDERR_FILENO);
     const QByteArray stored =
-        controls::bitmapFileOf(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())));
+        pictures::bitmapFileOf(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())));
     std::fflush(stderr);
     if (savedStderr >= 0 && devNull >= 0) ::dup2(savedStderr, STDERR_FILENO);
     if (devNull >= 0) ::close(devNull);

@@ -38,7 +38,7 @@ int Write(db::ClientDataSet& store, const Request& request, const QString& title
     }
     const QString output = QString::fromStdString(request.output);
     // Another collection is no more to be replaced by a PDF than the one reported.
-    if (zemboria::ReadsAsCollection(output)) {
+    if (reports::ReadsAsCollection(output)) {
         err << "cdstool: " << request.output << " holds a collection; it is left as it is\n";
         return 1;
     }

@@ -68,12 +68,12 @@ int Search(db::ClientDataSet& store, const Request& request, std::ostream& out, 
             for (int64_t row = 0; row < count; ++row) report(row, KeyText(store, row, key));
         } else if (!options.ignoreAccents && !options.regex) {
             // Find-next's own scan picks the entries; the view's find then places the hit.
-            const controls::FindFlags flags{.matchCase = options.matchCase,
+            const textfind::FindFlags flags{.matchCase = options.matchCase,
                                             .wholeWord = options.wholeWord};
             for (int64_t from = 0; from < count;) {
-                const zemboria::ScanResult r =
-                    zemboria::ScanDescriptions(store, description, from, what, flags, {});
-                if (r.outcome != zemboria::ScanResult::Found) break;
+                const search::ScanResult r =
+                    search::ScanDescriptions(store, description, from, what, flags, {});
+                if (r.outcome != search::ScanResult::Found) break;
                 report(r.position,
                        richtext::PlainTextUtf16(store.ValueAt(r.position, description)));
                 from = r.position + 1;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "controls/TextFind.h"
+#include "textfind/TextFind.h"
 
 namespace cdstool {
 namespace {
@@ -20,17 +20,17 @@ QStringView View(std::u16string_view text) {
 // The description view's find: what find-next matches.
 class ViewMatcher : public TextMatcher {
   public:
-    ViewMatcher(const std::u16string& what, controls::FindFlags flags)
+    ViewMatcher(const std::u16string& what, textfind::FindFlags flags)
         : what_(QString::fromStdU16String(what)), flags_(flags) {}
     std::optional<Hit> Find(std::u16string_view text) override {
-        const int pos = controls::findText(View(text), what_, 0, -1, flags_);
+        const int pos = textfind::findText(View(text), what_, 0, -1, flags_);
         if (pos < 0) return std::nullopt;
         return Hit{std::size_t(pos), std::size_t(what_.size())};
     }
 
   private:
     QString what_;
-    controls::FindFlags flags_;
+    textfind::FindFlags flags_;
 };
 
 // Text with the marks of accented letters removed (and letter case folded unless it counts),
@@ -92,7 +92,7 @@ class AccentMatcher : public TextMatcher {
     }
     std::optional<Hit> Find(std::u16string_view text) override {
         const std::u16string folded = folder_.Fold(text, &origin_);
-        const int pos = controls::findText(View(folded), what_, 0, -1, flags_);
+        const int pos = textfind::findText(View(folded), what_, 0, -1, flags_);
         if (pos < 0) return std::nullopt;
         return Unfold(origin_, std::size_t(pos), std::size_t(what_.size()), text.size());
     }
@@ -100,7 +100,7 @@ class AccentMatcher : public TextMatcher {
   private:
     Folder folder_;
     QString what_;
-    controls::FindFlags flags_;
+    textfind::FindFlags flags_;
     std::vector<std::size_t> origin_;
 };
 
@@ -167,7 +167,7 @@ std::unique_ptr<TextMatcher> MakeMatcher(const std::u16string& what, const Match
     if (options.ignoreAccents)
         return std::make_unique<AccentMatcher>(what, options.matchCase, options.wholeWord);
     return std::make_unique<ViewMatcher>(
-        what, controls::FindFlags{.matchCase = options.matchCase, .wholeWord = options.wholeWord});
+        what, textfind::FindFlags{.matchCase = options.matchCase, .wholeWord = options.wholeWord});
 }
 
 }  // namespace cdstool

@@ -12,10 +12,10 @@ namespace exchange {
 std::string StoredPicture(std::string_view imageFile) {
     const QByteArray bytes = QByteArray::fromRawData(imageFile.data(), qsizetype(imageFile.size()));
     QByteArray bitmap;
-    if (!controls::decodeBitmap(bytes).isNull()) {
+    if (!pictures::decodeBitmap(bytes).isNull()) {
         bitmap = bytes;
     } else {
-        bitmap = controls::encodeBitmap(controls::decodeImage(bytes));
+        bitmap = pictures::encodeBitmap(pictures::decodeImage(bytes));
         if (bitmap.isEmpty()) return {};
     }
     return db::MakePictureValue(std::string_view(bitmap.constData(), std::size_t(bitmap.size())));
@@ -29,7 +29,7 @@ std::string PngOfStoredPicture(std::string_view value) {
         return {};
     }
     const QImage image =
-        controls::decodeBitmap(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())));
+        pictures::decodeBitmap(QByteArray::fromRawData(bitmap.data(), qsizetype(bitmap.size())));
     if (image.isNull()) return {};
     QByteArray png;
     QBuffer buffer(&png);

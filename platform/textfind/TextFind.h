@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace controls {
+namespace textfind {
 
 struct FindFlags {
     bool matchCase = false;
@@ -18,4 +18,4 @@ struct FindFlags {
 // (inside or outside the range) must not be word characters (letters, digits, underscore).
 int findText(QStringView text, const QString& what, int start, int length, FindFlags flags);
 
-}  // namespace controls
+}  // namespace textfind

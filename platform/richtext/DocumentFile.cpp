@@ -1,4 +1,4 @@
-#include "HelpFile.h"
+#include "richtext/DocumentFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,9 @@
 #include "files/Descriptor.h"
 #include "richtext/DocumentReader.h"
 
-void LoadHelpFile(QTextDocument& document, const char* name) {
+namespace richtext {
+
+void LoadDocumentFile(QTextDocument& document, const char* name) {
     document.clear();
     // Only a regular file: a named pipe would hold the start-up at open() for ever, and a device
     // (/dev/zero) would be read without end.
@@ -23,5 +25,7 @@ void LoadHelpFile(QTextDocument& document, const char* name) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw std::runtime_error("Failed to Load Stream");
     // Bytes that do not begin with "{\rtf", or that the RTF reader rejects, show as plain text.
-    richtext::ReadDescription(document, std::string_view(bytes.constData(), bytes.size()));
+    ReadDescription(document, std::string_view(bytes.constData(), bytes.size()));
 }
+
+}  // namespace richtext

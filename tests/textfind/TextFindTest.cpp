@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/TextFind.h"
+#include "textfind/TextFind.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class TextFindTest : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(TextFindTest, FindsTheFirstOccurrenceInsideTheRange) {
     const FindCase& c = GetParam();
-    EXPECT_EQ(controls::findText(c.text, c.what, c.start, c.length, {c.matchCase, c.wholeWord}),
+    EXPECT_EQ(textfind::findText(c.text, c.what, c.start, c.length, {c.matchCase, c.wholeWord}),
               c.expected);
 }
 

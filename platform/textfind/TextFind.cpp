@@ -1,6 +1,6 @@
 #include "TextFind.h"
 
-namespace controls {
+namespace textfind {
 namespace {
 
 bool isWordChar(QChar c) {
@@ -28,4 +28,4 @@ int findText(QStringView text, const QString& what, int start, int length, FindF
     return -1;
 }
 
-}  // namespace controls
+}  // namespace textfind
