@@ -17,6 +17,9 @@ constexpr int64_t kRecordsBetweenChecks = 64;
 // Fewer records than this are searched on the caller's thread alone: starting the others would
 // cost more than they save.
 constexpr int64_t kRecordsForWorkers = 4096;
+// The records right after the start are searched on the caller's thread first: a hit close by,
+// as in a run of finds through a word that many descriptions hold, costs no thread starts.
+constexpr int64_t kRecordsBeforeWorkers = 256;
 // Records searched by all workers between two checks: a few milliseconds' work.
 constexpr int64_t kRecordsPerBatch = 16384;
 constexpr unsigned kMostWorkers = 8;
@@ -95,10 +98,14 @@ ScanResult ScanDescriptions(const db::ClientDataSet& cds, int field, int64_t fro
     const int64_t count = cds.RecordCount();
     if (field < 0) return {ScanResult::NotFound, -1};
     const unsigned workers = std::min(kMostWorkers, WorkerGroup::Cores());
-    if (count - from >= kRecordsForWorkers && workers > 1)
-        return ScanTogether(cds, field, from, count, what, flags, workers, keepGoing);
     Searcher searcher(what, flags);
-    return ScanAlone(cds, field, from, count, searcher, keepGoing);
+    if (count - from < kRecordsForWorkers || workers < 2)
+        return ScanAlone(cds, field, from, count, searcher, keepGoing);
+    const int64_t head = from + kRecordsBeforeWorkers;
+    const ScanResult near = ScanAlone(cds, field, from, head, searcher, keepGoing);
+    if (near.outcome != ScanResult::NotFound) return near;
+    if (keepGoing && !keepGoing(head)) return {ScanResult::Stopped, head};
+    return ScanTogether(cds, field, head, count, what, flags, workers, keepGoing);
 }
 
 }  // namespace search
