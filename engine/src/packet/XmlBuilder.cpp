@@ -23,24 +23,22 @@ constexpr size_t kFirstArea = size_t{1} << 20;
 constexpr int kMostDepth = 64;
 // A text value's character data is converted a piece of this size at a time, each cut after a
 // whole UTF-8 character, so that a huge value is never held as UTF-8 and as stored bytes at once.
-// The cuts depend on the text alone, not on how the parser hands it over, so a fault in it is
-// found at the same moment whatever the pieces.
 constexpr size_t kTextPiece = size_t{1} << 20;
 
 [[noreturn]] void Bad(const std::string& message) {
     Fail(kBadPacket, "XML packet: " + message);
 }
 
-[[noreturn]] void NotCp1250(const std::string& what, char32_t bad) {
+std::string NotCp1250(const std::string& what, char32_t bad) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(bad));
-    Bad(what + " holds the character " + code + ", which Windows-1250 cannot store");
+    return what + " holds the character " + code + ", which Windows-1250 cannot store";
 }
 
 std::string FromUtf8(const char* utf8, const std::string& what) {
     std::string out;
     char32_t bad = 0;
-    if (!text::cp1250::FromUtf8(utf8, out, bad)) NotCp1250(what, bad);
+    if (!text::cp1250::FromUtf8(utf8, out, bad)) Bad(NotCp1250(what, bad));
     return out;
 }
 
@@ -155,6 +153,7 @@ XmlBuilder::~XmlBuilder() {
 }
 
 void XmlBuilder::Start(const char* name, const char* const* list) {
+    if (!textFault_.empty()) Bad(textFault_);
     if (++depth_ > kMostDepth) Bad("elements are nested deeper than " + std::to_string(kMostDepth));
     const Attributes a(name, list);
     if (skipping_ > 0) {
@@ -211,6 +210,7 @@ void XmlBuilder::Start(const char* name, const char* const* list) {
 }
 
 void XmlBuilder::End() {
+    if (!textFault_.empty()) Bad(textFault_);
     --depth_;
     if (skipping_ > 0) {
         --skipping_;
@@ -243,8 +243,9 @@ void XmlBuilder::Text(const char* s, size_t length) {
         Append(piece_);
         return;
     }
+    if (!textFault_.empty()) return;
     text_.append(s, length);
-    while (text_.size() >= kTextPiece)
+    while (text_.size() >= kTextPiece && textFault_.empty())
         ConvertText(WholeCharacters(std::string_view(text_).substr(0, kTextPiece)));
 }
 
@@ -337,6 +338,7 @@ void XmlBuilder::EndValue() {
     }
     if (!base64_) {
         ConvertText(text_.size());
+        if (!textFault_.empty()) Bad(textFault_);
     } else if (!base64Decoder_.Finish()) {
         Bad(Where() + " is not valid base64");
     }
@@ -349,11 +351,16 @@ void XmlBuilder::EndValue() {
     ++values_;
 }
 
-// Converts the first `length` bytes of the value's text and appends them to the value.
+// Converts the first `length` bytes of the value's text and appends them to the value. A fault
+// found while the text still arrives is told at the next tag: the parser may yet find one of its
+// own before it, and which comes first must not depend on how the text was cut into pieces.
 void XmlBuilder::ConvertText(size_t length) {
     char32_t bad = 0;
-    if (!text::cp1250::FromUtf8(std::string_view(text_).substr(0, length), piece_, bad))
-        NotCp1250(Where(), bad);
+    if (!text::cp1250::FromUtf8(std::string_view(text_).substr(0, length), piece_, bad)) {
+        textFault_ = NotCp1250(Where(), bad);
+        text_.clear();
+        return;
+    }
     Append(piece_);
     text_.erase(0, length);
 }

@@ -67,6 +67,7 @@ class XmlBuilder final : public XmlEvents {
     bool null_ = false, base64_ = false;
     std::string text_;   // UTF-8 of a text value not yet converted
     std::string piece_;  // the last piece converted or decoded
+    std::string textFault_;  // what was wrong with the text so far, told at the next tag
     Base64Decoder base64Decoder_;
     size_t recordStart_ = 0;  // where the record being read begins in the area
     size_t lengthAt_ = 0;     // where the value being read keeps its length
