@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "midas/StringSink.h"
 #include "packet/Packet.h"
@@ -58,25 +59,35 @@ struct Reading {
     bool quick = false;  // the quick scanner read it all
 };
 
-// Feeds the document (from its first '<', as a load does) to `parser` in pieces of `piece`
-// bytes (0: whole).
-inline void FeedAll(midas::packet::XmlParser& parser, std::string_view bytes, size_t piece) {
+// Where a document of `size` bytes is cut into pieces of `piece` bytes (none: read whole).
+inline std::vector<size_t> Pieces(size_t size, size_t piece) {
+    std::vector<size_t> cuts;
+    for (size_t at = piece; piece > 0 && at < size; at += piece) cuts.push_back(at);
+    return cuts;
+}
+
+// Feeds the document (from its first '<', as a load does) to `parser`, cut at the offsets `cuts`
+// (ascending). Expat's outcome may depend on where its buffers end, so both paths are always
+// given the same pieces.
+inline void FeedAll(midas::packet::XmlParser& parser, std::string_view bytes,
+                    const std::vector<size_t>& cuts) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t at = midas::packet::XmlStart(data, bytes.size());
-    while (at < bytes.size()) {
-        const size_t n = piece ? std::min(piece, bytes.size() - at) : bytes.size() - at;
-        parser.Feed(data + at, n);
-        at += n;
+    for (const size_t cut : cuts) {
+        if (cut <= at || cut >= bytes.size()) continue;
+        parser.Feed(data + at, cut - at);
+        at = cut;
     }
+    if (at < bytes.size()) parser.Feed(data + at, bytes.size() - at);
     parser.Finish();
 }
 
-inline Reading Events(std::string_view bytes, size_t piece, bool quick) {
+inline Reading Events(std::string_view bytes, const std::vector<size_t>& cuts, bool quick) {
     Reading out;
     Recorder recorder;
     midas::packet::XmlParser parser(recorder, quick);
     try {
-        FeedAll(parser, bytes, piece);
+        FeedAll(parser, bytes, cuts);
     } catch (const midas::EngineError& e) {
         out.error = e.what();
     }
@@ -85,13 +96,14 @@ inline Reading Events(std::string_view bytes, size_t piece, bool quick) {
     return out;
 }
 
-inline Reading Collection(std::string_view bytes, size_t piece, bool quick) {
+inline Reading Collection(std::string_view bytes, const std::vector<size_t>& cuts,
+                          bool quick) {
     static const auto collator = std::make_shared<const midas::order::KeyCollator>();
     Reading out;
     try {
         midas::packet::XmlBuilder builder(collator);
         midas::packet::XmlParser parser(builder, quick);
-        FeedAll(parser, bytes, piece);
+        FeedAll(parser, bytes, cuts);
         midas::store::Collection target(collator);
         builder.Finish(target);
         midas::StringSink sink;

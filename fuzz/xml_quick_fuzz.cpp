@@ -1,5 +1,5 @@
 // Any bytes to the quick XML path and to expat alone: the events, the fault and the collection
-// must be the same, read whole and in pieces whose size the input chooses.
+// must be the same, read whole and in pieces whose size the input chooses (the same pieces for both).
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,11 +19,12 @@ void Check(const xmldiff::Reading& quick, const xmldiff::Reading& expat, const c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const size_t piece = size > 0 ? 1 + data[size - 1] % 61 : 1;
-    const xmldiff::Reading events = xmldiff::Events(bytes, 0, false);
-    Check(xmldiff::Events(bytes, 0, true), events, "events");
-    Check(xmldiff::Events(bytes, piece, true), events, "events in pieces");
-    const xmldiff::Reading built = xmldiff::Collection(bytes, 0, false);
-    Check(xmldiff::Collection(bytes, piece, true), built, "collections");
+    const std::vector<size_t> whole;
+    const std::vector<size_t> pieces = xmldiff::Pieces(size, size > 0 ? 1 + data[size - 1] % 61 : 1);
+    Check(xmldiff::Events(bytes, whole, true), xmldiff::Events(bytes, whole, false), "events");
+    Check(xmldiff::Events(bytes, pieces, true), xmldiff::Events(bytes, pieces, false),
+          "events in pieces");
+    Check(xmldiff::Collection(bytes, pieces, true), xmldiff::Collection(bytes, pieces, false),
+          "collections");
     return 0;
 }

@@ -101,6 +101,7 @@ std::vector<Case> Cases() {
         {"space after <", "< a/>", false},
         {"junk after the root", Packet("", "x"), false},
         {"second root", Packet("", "<packet/>"), false},
+        {"junk right after an empty root", "<d/>=", false},
         {"comment after the root", Packet("", "<!-- c -->"), false},
         {"text before the root", "x<a/>", false},
         {"unclosed root", "<a>\n  <b>text", false},
@@ -127,9 +128,10 @@ std::string Xml(const Case& c) {
 TEST(XmlQuick, GivesExpatsEventsAndFaultsInAnyPieces) {
     for (const Case& c : Cases()) {
         const std::string xml = Xml(c);
-        const xmldiff::Reading expat = xmldiff::Events(xml, 0, false);
         for (const size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
-            const xmldiff::Reading quick = xmldiff::Events(xml, piece, true);
+            const std::vector<size_t> cuts = xmldiff::Pieces(xml.size(), piece);
+            const xmldiff::Reading expat = xmldiff::Events(xml, cuts, false);
+            const xmldiff::Reading quick = xmldiff::Events(xml, cuts, true);
             EXPECT_EQ(quick.result, expat.result) << c.name << ", pieces of " << piece;
             EXPECT_EQ(quick.error, expat.error) << c.name << ", pieces of " << piece;
             EXPECT_EQ(quick.quick, c.quick) << c.name << ", pieces of " << piece;
@@ -142,23 +144,11 @@ TEST(XmlQuick, GivesExpatsEventsAndFaultsInAnyPieces) {
 TEST(XmlQuick, AnyCutInTwoGivesExpatsOutcome) {
     for (const Case& c : Cases()) {
         const std::string xml = Xml(c);
-        const xmldiff::Reading expat = xmldiff::Events(xml, 0, false);
         for (size_t cut = 1; cut < xml.size(); ++cut) {
-            xmldiff::Recorder recorder;
-            midas::packet::XmlParser parser(recorder);
-            std::string error;
-            try {
-                const auto* data = reinterpret_cast<const uint8_t*>(xml.data());
-                const size_t start = midas::packet::XmlStart(data, xml.size());
-                const size_t first = std::max(cut, start);
-                parser.Feed(data + start, first - start);
-                parser.Feed(data + first, xml.size() - first);
-                parser.Finish();
-            } catch (const midas::EngineError& e) {
-                error = e.what();
-            }
-            ASSERT_EQ(recorder.Done(!error.empty()), expat.result) << c.name << ", cut at " << cut;
-            ASSERT_EQ(error, expat.error) << c.name << ", cut at " << cut;
+            const xmldiff::Reading expat = xmldiff::Events(xml, {cut}, false);
+            const xmldiff::Reading quick = xmldiff::Events(xml, {cut}, true);
+            ASSERT_EQ(quick.result, expat.result) << c.name << ", cut at " << cut;
+            ASSERT_EQ(quick.error, expat.error) << c.name << ", cut at " << cut;
         }
     }
 }
@@ -178,9 +168,10 @@ TEST(XmlQuick, BuildsWhatExpatBuilds) {
         Packet("", "<!-- after -->"),
     };
     for (const std::string& xml : tables) {
-        const xmldiff::Reading expat = xmldiff::Collection(xml, 0, false);
         for (const size_t piece : {size_t{0}, size_t{1}, size_t{5}}) {
-            const xmldiff::Reading quick = xmldiff::Collection(xml, piece, true);
+            const std::vector<size_t> cuts = xmldiff::Pieces(xml.size(), piece);
+            const xmldiff::Reading expat = xmldiff::Collection(xml, cuts, false);
+            const xmldiff::Reading quick = xmldiff::Collection(xml, cuts, true);
             EXPECT_EQ(quick.error, expat.error) << xml;
             EXPECT_TRUE(quick.result == expat.result) << xml;
         }
@@ -195,9 +186,10 @@ TEST(XmlQuick, WrittenPacketsAreReadWithoutExpat) {
                     {Bytes("\x01 ctrl\r\n\t<&>\"'"), Bytes(""), Null()},
                     {Bytes("\x81\x83\x88\x90\x98 \x8A\x9E"), Bytes("a]]>b\r\n"), Bytes("")}});
     for (const size_t piece : {size_t{0}, size_t{1}, size_t{100}}) {
-        const xmldiff::Reading quick = xmldiff::Collection(xml, piece, true);
+        const std::vector<size_t> cuts = xmldiff::Pieces(xml.size(), piece);
+        const xmldiff::Reading quick = xmldiff::Collection(xml, cuts, true);
         EXPECT_TRUE(quick.quick) << quick.error;
-        EXPECT_TRUE(quick.result == xmldiff::Collection(xml, 0, false).result);
+        EXPECT_TRUE(quick.result == xmldiff::Collection(xml, cuts, false).result);
     }
 }
 
@@ -210,11 +202,14 @@ TEST(XmlQuick, FuzzSeedsGiveExpatsOutcome) {
             const std::string bytes((std::istreambuf_iterator<char>(in)), {});
             if (bytes.find('<') == std::string::npos) continue;
             const std::string name = entry.path().filename().string();
-            const xmldiff::Reading events = xmldiff::Events(bytes, 0, false);
-            const xmldiff::Reading built = xmldiff::Collection(bytes, 0, false);
             for (const size_t piece : {size_t{0}, size_t{3}, size_t{4096}}) {
-                EXPECT_TRUE(xmldiff::Same(xmldiff::Events(bytes, piece, true), events)) << name;
-                EXPECT_TRUE(xmldiff::Same(xmldiff::Collection(bytes, piece, true), built)) << name;
+                const std::vector<size_t> cuts = xmldiff::Pieces(bytes.size(), piece);
+                EXPECT_TRUE(xmldiff::Same(xmldiff::Events(bytes, cuts, true),
+                                          xmldiff::Events(bytes, cuts, false)))
+                    << name << ", pieces of " << piece;
+                EXPECT_TRUE(xmldiff::Same(xmldiff::Collection(bytes, cuts, true),
+                                          xmldiff::Collection(bytes, cuts, false)))
+                    << name << ", pieces of " << piece;
             }
             ++seen;
         }

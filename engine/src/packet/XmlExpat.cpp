@@ -144,6 +144,9 @@ void ExpatReader::Resume(const XmlResume& at) {
     uint64_t blanks = at.column;
     if (at.line == 1) blanks -= std::min<uint64_t>(blanks, tags.size());
     state_->quiet = tags.size() + (at.line - 1) + blanks;
+    // After the root nothing can be passed on, and the end of the stand-in root is told at its
+    // last byte
+    if (at.rootClosed) state_->quiet = ~uint64_t{0};
     state_->Parse(tags.data(), tags.size(), false);
     const std::string lineEnds(std::min<uint64_t>(at.line - 1, kSlice), '\n');
     for (uint64_t left = at.line - 1; left > 0;) {

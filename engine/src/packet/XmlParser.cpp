@@ -32,11 +32,14 @@ void XmlParser::Feed(const uint8_t* bytes, size_t size) {
             return;
         }
         if (scanner_.GaveUp() || taken < had) {
+            // expat is given the bytes in the pieces they came in: where its buffers end can
+            // change which fault it names first.
             scanner_.GiveUp();
-            HandOver(cut_.data() + taken, cut_.size() - taken);
-            cut_.clear();
-            cut_.shrink_to_fit();
-            return expat_->Feed(bytes + added, size - added, false);
+            const std::string old = std::move(cut_);
+            cut_ = std::string();
+            if (taken >= had) return HandOver(data + (taken - had), size - (taken - had));
+            HandOver(old.data() + taken, had - taken);
+            return expat_->Feed(bytes, size, false);
         }
         cut_.clear();
         data += taken - had;

@@ -1,6 +1,7 @@
 // Reading the XML form as a stream: the parser hands over elements and text as it meets them and
 // the builder encodes each record as soon as it ends, so nothing of the document is kept but the
 // record being read.
+#include <algorithm>
 #include <memory>
 
 #include "packet/XmlBuilder.h"
@@ -8,6 +9,14 @@
 #include "packet/XmlParser.h"
 
 namespace midas::packet {
+
+namespace {
+
+// A document in memory is read in pieces as a load reads a file: where the parser's buffers end
+// must not differ between the two.
+constexpr size_t kPiece = size_t{4} << 20;
+
+}  // namespace
 
 struct XmlStream::State {
     explicit State(std::shared_ptr<const order::KeyCollator> collator)
@@ -41,9 +50,13 @@ size_t XmlStart(const uint8_t* data, size_t size) {
 }
 
 void ReadXml(const uint8_t* data, size_t size, store::Collection& target) {
-    const size_t at = XmlStart(data, size);
+    size_t at = XmlStart(data, size);
     XmlStream stream(target.collator());
-    stream.Feed(data + at, size - at);
+    while (at < size) {
+        const size_t piece = std::min(kPiece, size - at);
+        stream.Feed(data + at, piece);
+        at += piece;
+    }
     stream.Finish(target);
 }
 
