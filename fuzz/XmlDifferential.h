@@ -27,10 +27,10 @@ class Recorder final : public midas::packet::XmlEvents {
   public:
     void Start(const char* name, const char* const* attributes) override {
         Flush();
-        log += "<" + std::string(name);
+        log.append("<").append(name);
         for (const char* const* a = attributes; *a; a += 2)
-            log += " " + std::string(a[0]) + "=[" + a[1] + "]";
-        log += "\n";
+            log.append(" ").append(a[0]).append("=[").append(a[1]).append("]");
+        log.append("\n");
     }
     void End() override {
         Flush();
@@ -46,7 +46,8 @@ class Recorder final : public midas::packet::XmlEvents {
   private:
     void Flush() {
         if (text_.empty()) return;
-        log += "text " + std::to_string(text_.size()) + ":" + text_ + "\n";
+        log.append("text ").append(std::to_string(text_.size())).append(":");
+        log.append(text_).append("\n");
         text_.clear();
     }
     std::string log;

@@ -21,9 +21,6 @@ using store::RecordArena;
 constexpr size_t kFirstArea = size_t{1} << 20;
 // The form nests five deep; more room is left for elements it does not know, but not without end.
 constexpr int kMostDepth = 64;
-// A text value's character data is converted a piece of this size at a time, each cut after a
-// whole UTF-8 character, so that a huge value is never held as UTF-8 and as stored bytes at once.
-constexpr size_t kTextPiece = size_t{1} << 20;
 
 [[noreturn]] void Bad(const std::string& message) {
     Fail(kBadPacket, "XML packet: " + message);
@@ -238,15 +235,24 @@ void XmlBuilder::Text(const char* s, size_t length) {
     // A blob is decoded as it arrives: its text and its bytes are never both whole in memory.
     if (null_) return;
     if (base64_) {
-        piece_.clear();
-        base64Decoder_.Feed(std::string_view(s, length), piece_);
-        Append(piece_);
+        Reserve(Base64Decoder::MostBytes(length));
+        used_ += base64Decoder_.Feed(std::string_view(s, length), area_ + used_);
         return;
     }
+    // Text is converted as it arrives but for a character cut at the end, so that a huge value
+    // is never held as UTF-8 and as stored bytes at once.
     if (!textFault_.empty()) return;
-    text_.append(s, length);
-    while (text_.size() >= kTextPiece && textFault_.empty())
-        ConvertText(WholeCharacters(std::string_view(text_).substr(0, kTextPiece)));
+    const std::string_view piece(s, length);
+    if (!text_.empty()) {  // the last piece ended inside a character
+        text_.append(piece);
+        const size_t whole = WholeCharacters(text_);
+        ConvertText(std::string_view(text_).substr(0, whole));
+        text_.erase(0, whole);
+        return;
+    }
+    const size_t whole = WholeCharacters(piece);
+    ConvertText(piece.substr(0, whole));
+    text_.assign(piece.substr(whole));
 }
 
 void XmlBuilder::Finish(store::Collection& target) {
@@ -337,7 +343,7 @@ void XmlBuilder::EndValue() {
         return;
     }
     if (!base64_) {
-        ConvertText(text_.size());
+        ConvertText(text_);
         if (!textFault_.empty()) Bad(textFault_);
     } else if (!base64Decoder_.Finish()) {
         Bad(Where() + " is not valid base64");
@@ -351,18 +357,16 @@ void XmlBuilder::EndValue() {
     ++values_;
 }
 
-// Converts the first `length` bytes of the value's text and appends them to the value. A fault
-// found while the text still arrives is told at the next tag: the parser may yet find one of its
-// own before it, and which comes first must not depend on how the text was cut into pieces.
-void XmlBuilder::ConvertText(size_t length) {
+// Appends the text's stored bytes to the value. A fault found while the text still arrives is
+// told at the next tag: the parser may yet find one of its own before it, and which comes first
+// must not depend on how the text was cut into pieces.
+void XmlBuilder::ConvertText(std::string_view utf8) {
     char32_t bad = 0;
-    if (!text::cp1250::FromUtf8(std::string_view(text_).substr(0, length), piece_, bad)) {
+    if (!text::cp1250::FromUtf8(utf8, piece_, bad)) {
         textFault_ = NotCp1250(Where(), bad);
-        text_.clear();
         return;
     }
     Append(piece_);
-    text_.erase(0, length);
 }
 
 void XmlBuilder::EndRecord() {

@@ -45,7 +45,7 @@ class XmlBuilder final : public XmlEvents {
     void BeginValue(const char* name, const char* const* attributes);
     void EndValue();
     void EndRecord();
-    void ConvertText(size_t length);
+    void ConvertText(std::string_view utf8);
     void Reserve(size_t bytes);
     void Append(std::string_view bytes);
     void Grow(size_t atLeast);
@@ -65,7 +65,7 @@ class XmlBuilder final : public XmlEvents {
     std::string where_;
     uint32_t values_ = 0;
     bool null_ = false, base64_ = false;
-    std::string text_;   // UTF-8 of a text value not yet converted
+    std::string text_;   // a character of a text value that a piece cut
     std::string piece_;  // the last piece converted or decoded
     std::string textFault_;  // what was wrong with the text so far, told at the next tag
     Base64Decoder base64Decoder_;

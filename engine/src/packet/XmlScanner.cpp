@@ -87,22 +87,31 @@ bool XmlCharacter(uint32_t v) {
            (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
 }
 
+#if defined(__SSE2__)
+// One bit for each of the sixteen bytes at p that plain character data cannot run over.
+uint32_t Stops(const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // signed: the bytes from 0x80 on count as below 0x20 too
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8(']'))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+}
+#endif
+
 // The first byte from p on that plain character data cannot simply run over: a control
 // character, a byte of a multi-byte character, '<', '&' or ']'. Long runs (base64, RTF) are
-// crossed sixteen bytes at a time.
+// crossed sixty-four bytes at a time.
 const char* SkipPlain(const char* p, const char* end) {
 #if defined(__SSE2__)
-    const __m128i control = _mm_set1_epi8(0x20);
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i bracket = _mm_set1_epi8(']');
+    while (end - p >= 64) {
+        const uint64_t mask = uint64_t{Stops(p)} | uint64_t{Stops(p + 16)} << 16 |
+                              uint64_t{Stops(p + 32)} << 32 | uint64_t{Stops(p + 48)} << 48;
+        if (mask) return p + __builtin_ctzll(mask);
+        p += 64;
+    }
     while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // signed: the bytes from 0x80 on count as below 0x20 too
-        const __m128i hit =
-            _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(v, control), _mm_cmpeq_epi8(v, less)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, bracket)));
-        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(mask);
+        if (const uint32_t mask = Stops(p)) return p + __builtin_ctz(mask);
         p += 16;
     }
 #endif
