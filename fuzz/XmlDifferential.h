@@ -97,8 +97,7 @@ inline Reading Events(std::string_view bytes, const std::vector<size_t>& cuts, b
     return out;
 }
 
-inline Reading Collection(std::string_view bytes, const std::vector<size_t>& cuts,
-                          bool quick) {
+inline Reading Collection(std::string_view bytes, const std::vector<size_t>& cuts, bool quick) {
     static const auto collator = std::make_shared<const midas::order::KeyCollator>();
     Reading out;
     try {

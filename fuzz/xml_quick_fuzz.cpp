@@ -1,5 +1,6 @@
 // Any bytes to the quick XML path and to expat alone: the events, the fault and the collection
-// must be the same, read whole and in pieces whose size the input chooses (the same pieces for both).
+// must be the same, read whole and in pieces whose size the input chooses (the same pieces for
+// both).
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,7 +21,8 @@ void Check(const xmldiff::Reading& quick, const xmldiff::Reading& expat, const c
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<size_t> whole;
-    const std::vector<size_t> pieces = xmldiff::Pieces(size, size > 0 ? 1 + data[size - 1] % 61 : 1);
+    const std::vector<size_t> pieces =
+        xmldiff::Pieces(size, size > 0 ? 1 + data[size - 1] % 61 : 1);
     Check(xmldiff::Events(bytes, whole, true), xmldiff::Events(bytes, whole, false), "events");
     Check(xmldiff::Events(bytes, pieces, true), xmldiff::Events(bytes, pieces, false),
           "events in pieces");

@@ -37,8 +37,7 @@ std::string Packet(const std::string& inRecord = "", const std::string& afterRoo
            "    <field name=\"Pokecy\" lengthWidth=\"4\" type=\"0x004B\" attributes=\"0x0000\" />\n"
            "  </fields>\n  <records>\n    <record>\n      <value>kůň &lt;&amp;&gt;&#13;\n</value>\n"
            "      <value>x" +
-           inRecord +
-           "y</value>\n    </record>\n  </records>\n</packet>\n" + afterRoot;
+           inRecord + "y</value>\n    </record>\n  </records>\n</packet>\n" + afterRoot;
 }
 
 struct Case {
@@ -54,10 +53,11 @@ std::vector<Case> Cases() {
         {"short declaration", "<?xml version=\"1.0\"?><a/>", true},
         {"blanks around =, tabs and lines in attributes", "<a  b = \"1\t2\n3\"\n c='\"'\t/>", true},
         {"references", "<a x=\"&lt;&#9;&#x10FFFF;&apos;\">&#65;&#x20AC;&quot;&apos;&gt;</a>", true},
-        {"characters of every length", "<a b=\"\xC2\x80\xE2\x82\xAC\">\xC5\xBE\xF0\x9F\x98\x80\x7F</a>",
-         true},
+        {"characters of every length",
+         "<a b=\"\xC2\x80\xE2\x82\xAC\">\xC5\xBE\xF0\x9F\x98\x80\x7F</a>", true},
         {"brackets", "<a>] ]] ]>]]]</a>", true},
         {"names", "<A_b.c-1 _x='1'/>", true},
+        {"element named from xml on", "<xml-a><xmlb/></xml-a>", true},
         {"white space around the root", "\n<a/>\n\t \n", true},
         // Outside the subset: expat reads on from there, and decides.
         {"comment", Packet("<!-- c -->"), false},
@@ -75,6 +75,7 @@ std::vector<Case> Cases() {
         {"U+FFFE", Packet("\xEF\xBF\xBE"), false},
         {"cut character at the end", "<a>\xC5", false},
         {"control character", Packet("\x01"), false},
+        {"control character after multi-byte ones", "<a>\xC5\xBE\xE2\x82\xAC\x01</a>", false},
         {"control character in an attribute", "<a b=\"\x02\"/>", false},
         {"forbidden reference", Packet("&#0;"), false},
         {"forbidden reference in an attribute", "<a b=\"&#xFFFE;\"/>", false},

@@ -65,8 +65,8 @@ class XmlBuilder final : public XmlEvents {
     std::string where_;
     uint32_t values_ = 0;
     bool null_ = false, base64_ = false;
-    std::string text_;   // a character of a text value that a piece cut
-    std::string piece_;  // the last piece converted or decoded
+    std::string text_;       // a character of a text value that a piece cut
+    std::string piece_;      // the last piece converted or decoded
     std::string textFault_;  // what was wrong with the text so far, told at the next tag
     Base64Decoder base64Decoder_;
     size_t recordStart_ = 0;  // where the record being read begins in the area

@@ -48,7 +48,7 @@ class XmlScanner {
     bool gaveUp_ = false;
     std::vector<std::string> open_;
     uint64_t line_ = 1;
-    uint64_t column_ = 0;          // characters of the line before lineStart_
+    uint64_t column_ = 0;  // characters of the line before lineStart_
     const char* lineStart_ = nullptr;
     std::string tag_;                // a start tag's name and attributes, each closed by a zero
     std::vector<size_t> offsets_;    // where each of them begins in tag_
