@@ -18,11 +18,14 @@ bool DecodeBase64(std::string_view text, std::string& out);
 class Base64Decoder {
   public:
     void Feed(std::string_view text, std::string& out);
+    // The same into `out`, which has room for MostBytes(text.size()); returns the bytes written.
+    size_t Feed(std::string_view text, uint8_t* out);
+    static size_t MostBytes(size_t letters) { return letters / 4 * 3 + 3; }
     // Whether everything fed was valid base64 that ended on a whole group.
     bool Finish() const { return !bad_ && filled_ == 0; }
 
   private:
-    bool Careful(char c, std::string& out);
+    bool Careful(char c, uint8_t*& out);
 
     uint32_t group_ = 0;
     int filled_ = 0;
