@@ -14,21 +14,29 @@ namespace {
 
 constexpr int kOutline = 2;
 
-// Everything the painting of a part may depend on, apart from where the slider stands.
+// Everything the painting of a part may depend on, apart from where the slider stands. Built on
+// every paint of a scroll bar, so in one buffer rather than through a chain of arg() copies.
 QString PartKey(const char* part, const QStyleOptionSlider& option, QSize size, qreal ratio) {
-    return QStringLiteral("zb-scrollbar-%1-%2x%3-%4-%5-%6-%7-%8-%9")
-        .arg(QLatin1String(part))
-        .arg(size.width())
-        .arg(size.height())
-        .arg(int(option.orientation))
-        .arg(uint(option.state))
-        .arg(uint(option.subControls))
-        .arg(option.palette.cacheKey())
-        .arg(ratio)
-        .arg(QStringLiteral("%1%2%3")
-                 .arg(option.sliderValue == option.minimum)
-                 .arg(option.sliderValue == option.maximum)
-                 .arg(int(option.direction)));
+    QString key;
+    key.reserve(96);
+    key += QLatin1String("zb-scrollbar-");
+    key += QLatin1String(part);
+    const qint64 numbers[] = {size.width(),
+                              size.height(),
+                              int(option.orientation),
+                              qint64(uint(option.state)),
+                              qint64(uint(option.subControls)),
+                              option.palette.cacheKey(),
+                              option.sliderValue == option.minimum,
+                              option.sliderValue == option.maximum,
+                              int(option.direction)};
+    for (const qint64 number : numbers) {
+        key += u'-';
+        key += QString::number(number);
+    }
+    key += u'-';
+    key += QString::number(ratio);
+    return key;
 }
 
 // A picture with no transparent pixel is kept without alpha: drawing it is then a copy rather than
