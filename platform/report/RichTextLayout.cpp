@@ -32,19 +32,8 @@ QPaintDevice& MeasuringDevice() {
 }
 
 // The text layout scales a paragraph's spacing and tab stops to the device, but takes its side
-// margins and first-line indent as device dots: those are scaled here.
-void ScaleIndents(QTextDocument& doc) {
-    constexpr double kScale = RichTextLayout::kDpi / kFormatDpi;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
-            continue;
-        format.setLeftMargin(format.leftMargin() * kScale);
-        format.setRightMargin(format.rightMargin() * kScale);
-        format.setTextIndent(format.textIndent() * kScale);
-        QTextCursor(block).setBlockFormat(format);
-    }
-}
+// margins and first-line indent as device dots: those are scaled as the text is read.
+constexpr double kIndentScale = RichTextLayout::kDpi / kFormatDpi;
 
 }  // namespace
 
@@ -65,14 +54,17 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     QTextDocument& doc = *document_;
     if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
         doc.documentLayout()->setPaintDevice(&MeasuringDevice());
-    doc.setDocumentMargin(0);
-    if (doc.defaultFont() != baseFont) doc.setDefaultFont(baseFont);
+    if (doc.documentMargin() != 0) doc.setDocumentMargin(0);
+    // The default font at the device's resolution already: each run's font resolves to it and
+    // keeps the font engine it found, where a font of another resolution would be copied and
+    // looked up in the font database again for every piece of text laid out.
+    const QFont deviceFont(baseFont, &MeasuringDevice());
+    if (owned_ || doc.defaultFont() != deviceFont) doc.setDefaultFont(deviceFont);
     doc.setUndoRedoEnabled(false);
     doc.setUseDesignMetrics(true);
     doc.setTextWidth(widthMm * kDotsPerMm);
-    // Laid out once as it is read; the few paragraphs with indents again once these are scaled.
-    richtext::ReadDescription(doc, bytes);
-    ScaleIndents(doc);
+    // Laid out once, as it is read.
+    richtext::ReadDescription(doc, bytes, {baseFont, kIndentScale});
     heightMm_ = doc.size().height() / kDotsPerMm;
 
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
