@@ -70,7 +70,13 @@ TextMeasure MeasureAhead::Take(int64_t record) {
     std::unique_lock lock(mutex_);
     // Records passed over (their band did not print) are dropped once their workers are done.
     for (;;) {
-        done_.wait(lock, [&] { return jobs_.front().done; });
+        if (!jobs_.front().done) {
+            // Only a waiting walk is woken: a wake-up for every text measured costs the workers
+            // more than measuring a short one.
+            taking_ = true;
+            done_.wait(lock, [&] { return jobs_.front().done; });
+            taking_ = false;
+        }
         if (first_ == record) break;
         jobs_.pop_front();
         ++first_;
@@ -104,8 +110,9 @@ void MeasureAhead::Work() {
         job.failed = failed;
         job.bytes = std::string();
         job.done = true;
+        const bool wake = taking_;
         lock.unlock();
-        done_.notify_all();
+        if (wake) done_.notify_one();
     }
 }
 

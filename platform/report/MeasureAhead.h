@@ -66,6 +66,7 @@ class MeasureAhead {
     int64_t next_ = 0;  // the first record no worker has taken
     int64_t queued_ = 0;
     bool stop_ = false;
+    bool taking_ = false;  // the walk waits for its next text
     std::vector<std::unique_ptr<QThread>> workers_;
 };
 

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
 
