@@ -63,7 +63,7 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     doc.setUseDesignMetrics(true);
     doc.setTextWidth(widthMm * kDotsPerMm);
     // Laid out once, as it is read.
-    richtext::ReadDescription(doc, bytes, {baseFont, kIndentScale});
+    richtext::ReadDescription(doc, bytes, {baseFont, kIndentScale, true});
     heightMm_ = doc.size().height() / kDotsPerMm;
 
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {

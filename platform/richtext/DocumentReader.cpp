@@ -27,6 +27,15 @@ void KeepGlyphs(QTextDocument& document) {
         block.layout()->setCacheEnabled(true);
 }
 
+// Each block's layout in the document's default font, a copy local to this document, instead of
+// the application's font that a new layout starts with: copies of that one share a reference count
+// that threads laying out texts at once contend for. The runs' own fonts are laid out as before.
+void LayOutInDefaultFont(QTextDocument& document) {
+    const QFont font = document.defaultFont();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setFont(font);
+}
+
 // Thrown by the builder when the text holds a word too long for wrapping at word boundaries.
 struct LongWord {};
 
@@ -81,7 +90,7 @@ class DocumentBuilder : public RtfSink {
 // block around the load: the document is laid out once, when it ends, with the glyphs kept. Every
 // load runs inside it.
 template <typename Load>
-void Replace(QTextDocument& document, Load load) {
+void Replace(QTextDocument& document, Load load, bool inDefaultFont = false) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
@@ -89,6 +98,7 @@ void Replace(QTextDocument& document, Load load) {
     whole.beginEditBlock();
     try {
         load();
+        if (inDefaultFont) LayOutInDefaultFont(document);
         KeepGlyphs(document);
     } catch (...) {
         whole.endEditBlock();
@@ -111,19 +121,26 @@ void BuildFromRtf(QTextDocument& document, std::string_view rtf, const DeviceLen
 // wrapped anywhere.
 void ReadRtfFitted(QTextDocument& document, std::string_view rtf, const DeviceLengths& lengths) {
     if (!WrapDependsOnWords(document)) {
-        Replace(document, [&] { BuildFromRtf(document, rtf, lengths); });
+        Replace(
+            document, [&] { BuildFromRtf(document, rtf, lengths); }, lengths.inDefaultFont);
         return;
     }
     try {
-        Replace(document, [&] {
-            WrapAnywhere(document, false);
-            BuildFromRtf(document, rtf, lengths, kLongestWrappedWord);
-        });
+        Replace(
+            document,
+            [&] {
+                WrapAnywhere(document, false);
+                BuildFromRtf(document, rtf, lengths, kLongestWrappedWord);
+            },
+            lengths.inDefaultFont);
     } catch (const LongWord&) {
-        Replace(document, [&] {
-            WrapAnywhere(document, true);
-            BuildFromRtf(document, rtf, lengths);
-        });
+        Replace(
+            document,
+            [&] {
+                WrapAnywhere(document, true);
+                BuildFromRtf(document, rtf, lengths);
+            },
+            lengths.inDefaultFont);
     }
 }
 
@@ -158,10 +175,13 @@ ContentKind ReadDescription(QTextDocument& document, std::string_view bytes,
         }
     }
     const std::u16string text = DecodePlainText(bytes);
-    Replace(document, [&] {
-        FitWrapMode(document, LongestWord(text));
-        document.setPlainText(ToQString(text));
-    });
+    Replace(
+        document,
+        [&] {
+            FitWrapMode(document, LongestWord(text));
+            document.setPlainText(ToQString(text));
+        },
+        lengths.inDefaultFont);
     return ContentKind::PlainText;
 }
 
