@@ -51,8 +51,7 @@ RichTextLayout::~RichTextLayout() = default;
 
 void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, double widthMm) {
     QTextDocument& doc = *document_;
-    if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
-        doc.documentLayout()->setPaintDevice(&MeasuringDevice());
+    // Set up before the document has a layout: each change would lay the document out again.
     if (doc.documentMargin() != 0) doc.setDocumentMargin(0);
     // The default font at the device's resolution already: each run's font resolves to it and
     // keeps the font engine it found, where a font of another resolution would be copied and
@@ -62,6 +61,8 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     doc.setUndoRedoEnabled(false);
     doc.setUseDesignMetrics(true);
     doc.setTextWidth(widthMm * kDotsPerMm);
+    if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
+        doc.documentLayout()->setPaintDevice(&MeasuringDevice());
     // Laid out once, as it is read.
     richtext::ReadDescription(doc, bytes, {baseFont, kIndentScale, true});
     heightMm_ = doc.size().height() / kDotsPerMm;
