@@ -59,8 +59,10 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
     const QFont deviceFont(baseFont, &MeasuringDevice());
     if (owned_ || doc.defaultFont() != deviceFont) doc.setDefaultFont(deviceFont);
     doc.setUndoRedoEnabled(false);
-    doc.setUseDesignMetrics(true);
-    doc.setTextWidth(widthMm * kDotsPerMm);
+    // Each of these lays out what a reused document holds again, even when nothing changes.
+    if (!doc.useDesignMetrics()) doc.setUseDesignMetrics(true);
+    if (const double width = widthMm * kDotsPerMm; doc.textWidth() != width)
+        doc.setTextWidth(width);
     if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
         doc.documentLayout()->setPaintDevice(&MeasuringDevice());
     // Laid out once, as it is read.

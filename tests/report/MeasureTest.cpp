@@ -128,6 +128,7 @@ std::vector<Case> Descriptions() {
 TEST(RichTextMeasureTest, MeasuresExactlyAsAPlainDocumentLayout) {
     const std::vector<Case> cases = Descriptions();
     ASSERT_GT(cases.size(), 20u);
+    QTextDocument reused;
     for (const QFont& font :
          {QFont(QStringLiteral("Arial"), 10), QFont(QStringLiteral("Times"), 14)}) {
         for (double widthMm : {178.06, 40.0}) {
@@ -138,6 +139,10 @@ TEST(RichTextMeasureTest, MeasuresExactlyAsAPlainDocumentLayout) {
                 const report::RichTextLayout text(c.bytes, font, widthMm);
                 EXPECT_EQ(text.HeightMm(), plain.heightMm);
                 EXPECT_EQ(text.LineBottomsMm(), plain.lineBottomsMm);
+                // As the measuring threads do: one document for all texts, fonts and widths.
+                const report::RichTextLayout again(reused, c.bytes, font, widthMm);
+                EXPECT_EQ(again.HeightMm(), plain.heightMm);
+                EXPECT_EQ(again.LineBottomsMm(), plain.lineBottomsMm);
             }
         }
     }
