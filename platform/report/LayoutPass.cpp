@@ -22,6 +22,24 @@ PlacedBand Unbound(const Band& band) {
     return placed;
 }
 
+// The local time now. Converting the clock to local time reads the time zone every time, and a walk
+// places many bands within one millisecond: one conversion serves them all.
+class LocalClock {
+  public:
+    const QDateTime& Now() {
+        const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+        if (msecs != msecs_ || !now_.isValid()) {
+            msecs_ = msecs;
+            now_ = QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime);
+        }
+        return now_;
+    }
+
+  private:
+    qint64 msecs_ = 0;
+    QDateTime now_;
+};
+
 class Planner {
   public:
     Planner(Report& report, unsigned measuringThreads)
@@ -140,7 +158,7 @@ class Planner {
     void Put(PlacedBand placed, double height) {
         placed.topMm = y_;
         placed.heightMm = height;
-        placed.placedAt = QDateTime::currentDateTime();
+        placed.placedAt = clock_.Now();
         plan_.pages.back().bands.push_back(placed);
         y_ += height;
     }
@@ -176,6 +194,7 @@ class Planner {
     const PageSettings& page_;
     const unsigned measuringThreads_;
     std::map<const Element*, std::unique_ptr<MeasureAhead>> ahead_;
+    LocalClock clock_;
     PagePlan plan_;
     double footerHeight_ = 0;
     double footerTop_ = 0;

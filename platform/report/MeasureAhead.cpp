@@ -1,5 +1,6 @@
 #include "report/MeasureAhead.h"
 
+#include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <thread>
@@ -42,9 +43,15 @@ MeasureAhead::~MeasureAhead() {
     for (auto& worker : workers_) worker->wait();
 }
 
-TextMeasure MeasureAhead::MeasureNow(const std::string& bytes) const {
-    const RichTextLayout text(bytes, font_, widthMm_);
+// Each thread lays its texts out in one document of its own, saving a document for each text.
+TextMeasure MeasureAhead::MeasureNow(QTextDocument& reuse, const std::string& bytes) const {
+    const RichTextLayout text(reuse, bytes, font_, widthMm_);
     return {text.HeightMm(), text.LineBottomsMm()};
+}
+
+TextMeasure MeasureAhead::MeasureHere(int64_t record) {
+    if (!here_) here_ = std::make_unique<QTextDocument>();
+    return MeasureNow(*here_, store_.ValueAt(record, field_));
 }
 
 void MeasureAhead::QueueUpTo(int64_t end) {
@@ -63,14 +70,19 @@ void MeasureAhead::QueueUpTo(int64_t end) {
 }
 
 TextMeasure MeasureAhead::Take(int64_t record) {
-    if (workers_.empty() || record < first_ || record >= records_)
-        return MeasureNow(store_.ValueAt(record, field_));
+    if (workers_.empty() || record < first_ || record >= records_) return MeasureHere(record);
     // Keep the workers ahead; refill once half of what is queued has been taken.
     if (queued_ <= record || queued_ - record < kAhead / 2) QueueUpTo(record + kAhead);
     std::unique_lock lock(mutex_);
     // Records passed over (their band did not print) are dropped once their workers are done.
     for (;;) {
-        done_.wait(lock, [&] { return jobs_.front().done; });
+        if (!jobs_.front().done) {
+            // Only a waiting walk is woken: a wake-up for every text measured costs the workers
+            // more than measuring a short one.
+            taking_ = true;
+            done_.wait(lock, [&] { return jobs_.front().done; });
+            taking_ = false;
+        }
         if (first_ == record) break;
         jobs_.pop_front();
         ++first_;
@@ -80,11 +92,12 @@ TextMeasure MeasureAhead::Take(int64_t record) {
     jobs_.pop_front();
     ++first_;
     lock.unlock();
-    if (failed) return MeasureNow(store_.ValueAt(record, field_));
+    if (failed) return MeasureHere(record);
     return measure;
 }
 
 void MeasureAhead::Work() {
+    QTextDocument reuse;
     for (;;) {
         std::unique_lock lock(mutex_);
         work_.wait(lock, [&] { return stop_ || next_ < queued_; });
@@ -95,7 +108,7 @@ void MeasureAhead::Work() {
         TextMeasure measure;
         bool failed = false;
         try {
-            measure = MeasureNow(job.bytes);
+            measure = MeasureNow(reuse, job.bytes);
         } catch (...) {
             failed = true;
         }
@@ -104,8 +117,9 @@ void MeasureAhead::Work() {
         job.failed = failed;
         job.bytes = std::string();
         job.done = true;
+        const bool wake = taking_;
         lock.unlock();
-        done_.notify_all();
+        if (wake) done_.notify_one();
     }
 }
 

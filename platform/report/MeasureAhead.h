@@ -18,6 +18,7 @@
 
 #include "report/TextMeasure.h"
 
+class QTextDocument;
 class QThread;
 
 namespace db {
@@ -49,7 +50,8 @@ class MeasureAhead {
         bool failed = false;  // measured again on the calling thread, where the error belongs
     };
 
-    TextMeasure MeasureNow(const std::string& bytes) const;
+    TextMeasure MeasureNow(QTextDocument& reuse, const std::string& bytes) const;
+    TextMeasure MeasureHere(int64_t record);
     void QueueUpTo(int64_t end);
     void Work();
 
@@ -66,7 +68,9 @@ class MeasureAhead {
     int64_t next_ = 0;  // the first record no worker has taken
     int64_t queued_ = 0;
     bool stop_ = false;
+    bool taking_ = false;  // the walk waits for its next text
     std::vector<std::unique_ptr<QThread>> workers_;
+    std::unique_ptr<QTextDocument> here_;  // the calling thread's, made when first needed
 };
 
 }  // namespace report

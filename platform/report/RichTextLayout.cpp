@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -32,19 +31,8 @@ QPaintDevice& MeasuringDevice() {
 }
 
 // The text layout scales a paragraph's spacing and tab stops to the device, but takes its side
-// margins and first-line indent as device dots: those are scaled here.
-void ScaleIndents(QTextDocument& doc) {
-    constexpr double kScale = RichTextLayout::kDpi / kFormatDpi;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
-            continue;
-        format.setLeftMargin(format.leftMargin() * kScale);
-        format.setRightMargin(format.rightMargin() * kScale);
-        format.setTextIndent(format.textIndent() * kScale);
-        QTextCursor(block).setBlockFormat(format);
-    }
-}
+// margins and first-line indent as device dots: those are scaled as the text is read.
+constexpr double kIndentScale = RichTextLayout::kDpi / kFormatDpi;
 
 }  // namespace
 
@@ -63,16 +51,22 @@ RichTextLayout::~RichTextLayout() = default;
 
 void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, double widthMm) {
     QTextDocument& doc = *document_;
+    // Set up before the document has a layout: each change would lay the document out again.
+    if (doc.documentMargin() != 0) doc.setDocumentMargin(0);
+    // The default font at the device's resolution already: each run's font resolves to it and
+    // keeps the font engine it found, where a font of another resolution would be copied and
+    // looked up in the font database again for every piece of text laid out.
+    const QFont deviceFont(baseFont, &MeasuringDevice());
+    if (owned_ || doc.defaultFont() != deviceFont) doc.setDefaultFont(deviceFont);
+    doc.setUndoRedoEnabled(false);
+    // Each of these lays out what a reused document holds again, even when nothing changes.
+    if (!doc.useDesignMetrics()) doc.setUseDesignMetrics(true);
+    if (const double width = widthMm * kDotsPerMm; doc.textWidth() != width)
+        doc.setTextWidth(width);
     if (doc.documentLayout()->paintDevice() != &MeasuringDevice())
         doc.documentLayout()->setPaintDevice(&MeasuringDevice());
-    doc.setDocumentMargin(0);
-    if (doc.defaultFont() != baseFont) doc.setDefaultFont(baseFont);
-    doc.setUndoRedoEnabled(false);
-    doc.setUseDesignMetrics(true);
-    doc.setTextWidth(widthMm * kDotsPerMm);
-    // Laid out once as it is read; the few paragraphs with indents again once these are scaled.
-    richtext::ReadDescription(doc, bytes);
-    ScaleIndents(doc);
+    // Laid out once, as it is read.
+    richtext::ReadDescription(doc, bytes, {baseFont, kIndentScale, true});
     heightMm_ = doc.size().height() / kDotsPerMm;
 
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {

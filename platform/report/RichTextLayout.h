@@ -23,7 +23,8 @@ class RichTextLayout {
     // their true lengths.
     RichTextLayout(std::string_view bytes, const QFont& baseFont, double widthMm);
     // The same in `reuse`, which the caller keeps between texts to save building a document for
-    // each; this object is valid only until `reuse` is given to the next one.
+    // each and gives to no one else; this object is valid only until `reuse` is given to the
+    // next one.
     RichTextLayout(QTextDocument& reuse, std::string_view bytes, const QFont& baseFont,
                    double widthMm);
     ~RichTextLayout();

@@ -27,14 +27,23 @@ void KeepGlyphs(QTextDocument& document) {
         block.layout()->setCacheEnabled(true);
 }
 
+// Each block's layout in the document's default font, a copy local to this document, instead of
+// the application's font that a new layout starts with: copies of that one share a reference count
+// that threads laying out texts at once contend for. The runs' own fonts are laid out as before.
+void LayOutInDefaultFont(QTextDocument& document) {
+    const QFont font = document.defaultFont();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        block.layout()->setFont(font);
+}
+
 // Thrown by the builder when the text holds a word too long for wrapping at word boundaries.
 struct LongWord {};
 
 class DocumentBuilder : public RtfSink {
   public:
     // `longestWord`: the longest word the document may take before LongWord is thrown.
-    DocumentBuilder(QTextDocument& document, std::size_t longestWord)
-        : cursor_(&document), longestWord_(longestWord) {}
+    DocumentBuilder(QTextDocument& document, const DeviceLengths& lengths, std::size_t longestWord)
+        : cursor_(&document), lengths_(lengths), longestWord_(longestWord) {}
 
     void Text(std::u16string_view text, const TextFormat& format) override {
         words_.Add(text);
@@ -43,7 +52,13 @@ class DocumentBuilder : public RtfSink {
     }
 
     void EndParagraph(const ParagraphFormat& format, const TextFormat& mark) override {
-        cursor_.setBlockFormat(ToBlockFormat(format));
+        QTextBlockFormat block = ToBlockFormat(format);
+        if (lengths_.indentScale != 1) {
+            block.setLeftMargin(block.leftMargin() * lengths_.indentScale);
+            block.setRightMargin(block.rightMargin() * lengths_.indentScale);
+            block.setTextIndent(block.textIndent() * lengths_.indentScale);
+        }
+        cursor_.setBlockFormat(block);
         if (cursor_.block().length() == 1) cursor_.setBlockCharFormat(CharFormat(mark));
     }
 
@@ -59,12 +74,13 @@ class DocumentBuilder : public RtfSink {
         for (auto kept = formats_.rbegin(); kept != formats_.rend(); ++kept)
             if (kept->first == format) return kept->second;
         if (formats_.size() == kFormatsKept) formats_.erase(formats_.begin());
-        formats_.emplace_back(format, ToCharFormat(format, cursor_.document()->defaultFont()));
+        formats_.emplace_back(format, ToCharFormat(format, lengths_.runFont));
         return formats_.back().second;
     }
 
     static constexpr std::size_t kFormatsKept = 8;
     QTextCursor cursor_;
+    const DeviceLengths& lengths_;
     std::size_t longestWord_;
     WordMeter words_;
     std::vector<std::pair<TextFormat, QTextCharFormat>> formats_;
@@ -74,7 +90,7 @@ class DocumentBuilder : public RtfSink {
 // block around the load: the document is laid out once, when it ends, with the glyphs kept. Every
 // load runs inside it.
 template <typename Load>
-void Replace(QTextDocument& document, Load load) {
+void Replace(QTextDocument& document, Load load, bool inDefaultFont = false) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
@@ -82,6 +98,7 @@ void Replace(QTextDocument& document, Load load) {
     whole.beginEditBlock();
     try {
         load();
+        if (inDefaultFont) LayOutInDefaultFont(document);
         KeepGlyphs(document);
     } catch (...) {
         whole.endEditBlock();
@@ -93,37 +110,50 @@ void Replace(QTextDocument& document, Load load) {
     document.setUndoRedoEnabled(undo);
 }
 
-void BuildFromRtf(QTextDocument& document, std::string_view rtf,
+void BuildFromRtf(QTextDocument& document, std::string_view rtf, const DeviceLengths& lengths,
                   std::size_t longestWord = std::numeric_limits<std::size_t>::max()) {
-    DocumentBuilder builder(document, longestWord);
+    DocumentBuilder builder(document, lengths, longestWord);
     ReadRtf(rtf, builder);
 }
 
 // Read once, with wrapping at word boundaries, which nearly every description keeps. A word too
 // long for it stops the read before anything much is laid out, and the description is read again
 // wrapped anywhere.
-void ReadRtfFitted(QTextDocument& document, std::string_view rtf) {
+void ReadRtfFitted(QTextDocument& document, std::string_view rtf, const DeviceLengths& lengths) {
     if (!WrapDependsOnWords(document)) {
-        Replace(document, [&] { BuildFromRtf(document, rtf); });
+        Replace(
+            document, [&] { BuildFromRtf(document, rtf, lengths); }, lengths.inDefaultFont);
         return;
     }
     try {
-        Replace(document, [&] {
-            WrapAnywhere(document, false);
-            BuildFromRtf(document, rtf, kLongestWrappedWord);
-        });
+        Replace(
+            document,
+            [&] {
+                WrapAnywhere(document, false);
+                BuildFromRtf(document, rtf, lengths, kLongestWrappedWord);
+            },
+            lengths.inDefaultFont);
     } catch (const LongWord&) {
-        Replace(document, [&] {
-            WrapAnywhere(document, true);
-            BuildFromRtf(document, rtf);
-        });
+        Replace(
+            document,
+            [&] {
+                WrapAnywhere(document, true);
+                BuildFromRtf(document, rtf, lengths);
+            },
+            lengths.inDefaultFont);
     }
+}
+
+// The screen's lengths: the document's default font, indents as they are.
+DeviceLengths ScreenLengths(const QTextDocument& document) {
+    return {document.defaultFont(), 1};
 }
 
 }  // namespace
 
 void ReadRtfInto(QTextDocument& document, std::string_view rtf) {
-    Replace(document, [&] { BuildFromRtf(document, rtf); });
+    const DeviceLengths lengths = ScreenLengths(document);
+    Replace(document, [&] { BuildFromRtf(document, rtf, lengths); });
 }
 
 void ReadPlainTextInto(QTextDocument& document, std::string_view bytes) {
@@ -131,19 +161,27 @@ void ReadPlainTextInto(QTextDocument& document, std::string_view bytes) {
 }
 
 ContentKind ReadDescription(QTextDocument& document, std::string_view bytes) {
+    return ReadDescription(document, bytes, ScreenLengths(document));
+}
+
+ContentKind ReadDescription(QTextDocument& document, std::string_view bytes,
+                            const DeviceLengths& lengths) {
     if (LooksLikeRtf(bytes)) {
         try {
-            ReadRtfFitted(document, bytes);
+            ReadRtfFitted(document, bytes, lengths);
             return ContentKind::Rtf;
         } catch (const RtfError&) {
             // shown as plain text, like any other bytes that are not RTF
         }
     }
     const std::u16string text = DecodePlainText(bytes);
-    Replace(document, [&] {
-        FitWrapMode(document, LongestWord(text));
-        document.setPlainText(ToQString(text));
-    });
+    Replace(
+        document,
+        [&] {
+            FitWrapMode(document, LongestWord(text));
+            document.setPlainText(ToQString(text));
+        },
+        lengths.inDefaultFont);
     return ContentKind::PlainText;
 }
 
