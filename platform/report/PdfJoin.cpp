@@ -4,10 +4,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-
-#include <QFile>
-#include <QIODevice>
-#include <memory>
 #include <stdexcept>
 
 namespace report {
@@ -26,7 +22,7 @@ class DevicePipeline : public Pipeline {
         if (stop_) throw Stopped();
         if (out_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
             static_cast<qint64>(size))
-            throw std::runtime_error("Cannot write file: " + out_.errorString().toStdString());
+            throw std::runtime_error(out_.errorString().toStdString());
     }
     void finish() override {}
 
@@ -35,46 +31,61 @@ class DevicePipeline : public Pipeline {
     const std::atomic<bool>& stop_;
 };
 
-std::unique_ptr<QPDF> ReadPart(const QString& name) {
-    auto part = std::make_unique<QPDF>();
-    part->setSuppressWarnings(true);
-    part->processFile(QFile::encodeName(name).constData());
-    return part;
+[[noreturn]] void Failed(const QString& what, const char* why) {
+    throw std::runtime_error("Cannot put the PDF's pages together (" + what.toStdString() +
+                             "): " + why);
 }
 
 }  // namespace
 
-bool JoinPdfs(const std::vector<QString>& parts, QIODevice& out, const std::atomic<bool>& stop) {
-    if (parts.empty()) throw std::logic_error("no PDF to join");
-    // The parts' stream data stays in their files and is copied from there as it is written.
-    std::vector<std::unique_ptr<QPDF>> read;
-    QPDF joined;
+PdfJoin::PdfJoin() : joined_(std::make_unique<QPDF>()) {
+    joined_->emptyPDF();
+}
+
+PdfJoin::~PdfJoin() = default;
+
+void PdfJoin::Add(const QString& name) {
+    Part part{std::make_unique<QFile>(name), std::make_unique<QPDF>()};
+    if (!part.file->open(QIODevice::ReadOnly)) Failed(name, "cannot be read");
+    // Read from memory: qpdf reads a file object by object, seeking before each.
+    const qint64 size = part.file->size();
+    const uchar* bytes = size > 0 ? part.file->map(0, size) : nullptr;
+    if (!bytes) Failed(name, "cannot be read");
     try {
-        joined.emptyPDF();
-        QPDFPageDocumentHelper pages(joined);
-        for (const QString& name : parts) {
-            if (stop) return false;
-            read.push_back(ReadPart(name));
-            for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*read.back()).getAllPages())
-                pages.addPage(page, false);
-            if (read.back()->anyWarnings())
-                throw std::runtime_error("the page file " + name.toStdString() + " is damaged");
+        part.pdf->setSuppressWarnings(true);
+        part.pdf->processMemoryFile(part.file->fileName().toStdString().c_str(),
+                                    reinterpret_cast<const char*>(bytes),
+                                    static_cast<size_t>(size));
+        QPDFPageDocumentHelper pages(*joined_);
+        for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(*part.pdf).getAllPages())
+            pages.addPage(page, false);
+        if (parts_.empty()) {
+            QPDFObjectHandle info = part.pdf->getTrailer().getKey("/Info");
+            if (info.isDictionary() && info.isIndirect())
+                joined_->getTrailer().replaceKey("/Info", joined_->copyForeignObject(info));
         }
-        QPDFObjectHandle info = read.front()->getTrailer().getKey("/Info");
-        if (info.isDictionary() && info.isIndirect())
-            joined.getTrailer().replaceKey("/Info", joined.copyForeignObject(info));
-        QPDFWriter writer(joined);
+    } catch (const std::runtime_error& e) {
+        Failed(name, e.what());
+    }
+    if (part.pdf->anyWarnings()) Failed(name, "damaged");
+    parts_.push_back(std::move(part));
+}
+
+bool PdfJoin::Write(QFileDevice& out, const std::atomic<bool>& stop) {
+    if (parts_.empty()) throw std::logic_error("no PDF to join");
+    try {
+        QPDFWriter writer(*joined_);
         DevicePipeline device(out, stop);
         writer.setOutputPipeline(&device);
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(false);
         writer.setObjectStreamMode(qpdf_o_disable);
-        writer.setMinimumPDFVersion(read.front()->getPDFVersion());
+        writer.setMinimumPDFVersion(parts_.front().pdf->getPDFVersion());
         writer.write();
     } catch (const Stopped&) {
         return false;
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error(std::string("Cannot put the PDF's pages together: ") + e.what());
+        Failed(out.fileName(), e.what());
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "report/PageValues.h"
 #include "report/PdfDocument.h"
 #include "report/PdfJoin.h"
 #include "report/PdfParts.h"
@@ -55,20 +56,32 @@ std::vector<std::unique_ptr<QTemporaryFile>> PartFiles(size_t count) {
     return files;
 }
 
-bool WriteInParts(const Report& report, const PagePlan& plan, QSaveFile& file,
-                  const QString& title, const PageProgress& progress,
-                  const std::vector<int>& starts, unsigned workers) {
+bool WriteInParts(const Report& report, const PagePlan& plan, QSaveFile& file, const QString& title,
+                  const PageProgress& progress, const std::vector<int>& starts, unsigned workers) {
     const int total = static_cast<int>(plan.pages.size());
     if (progress && !progress(0, total)) return false;
+    const PageValues stored(report, plan);
+    const PaintValues values{
+        [&](int64_t record, const Element& element) { return stored.Value(record, element); },
+        PictureDpi()};
     const auto temporary = PartFiles(starts.size());
-    std::vector<QString> parts;
-    for (const auto& part : temporary) parts.push_back(part->fileName());
-    if (!WritePdfParts(report, plan, title, starts, parts, workers, progress)) return false;
-    // Putting the parts together takes a while too: the windows go on being serviced.
+    std::vector<QString> names;
+    for (const auto& part : temporary) names.push_back(part->fileName());
+    PartPainting painting(report, plan, title, values, starts, names);
+    PdfJoin join;
     bool joined = false;
+    // One more thread puts the parts together, each as soon as it is written, and then writes
+    // the file; the parts are taken in their order, so it seldom waits long.
+    const auto work = [&](unsigned index, const std::atomic<bool>& stop) {
+        if (index < workers) return painting.Work(stop);
+        for (size_t part = 0; part < names.size(); ++part) {
+            if (!painting.WaitFor(static_cast<int>(part), stop)) return;
+            join.Add(names[part]);
+        }
+        joined = join.Write(file, stop);
+    };
     const bool finished = RunOnWorkers(
-        1, [&](unsigned, const std::atomic<bool>& stop) { joined = JoinPdfs(parts, file, stop); },
-        [&] { return !progress || progress(total, total); });
+        workers + 1, work, [&] { return !progress || progress(painting.Painted(), total); });
     return finished && joined;
 }
 

@@ -2,14 +2,24 @@
 
 #include <QFile>
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <stdexcept>
 
-#include "report/PageValues.h"
 #include "report/PdfDocument.h"
-#include "report/WorkerThreads.h"
 
 namespace report {
+
+namespace {
+
+// How often a wait looks at the stop flag, which is set without a notice.
+constexpr std::chrono::milliseconds kLookAtStop(20);
+
+[[noreturn]] void CannotWrite(const QFile& file) {
+    throw std::runtime_error("Cannot write file " + file.fileName().toStdString() + ": " +
+                             file.errorString().toStdString());
+}
+
+}  // namespace
 
 std::vector<int> PartStarts(int pages, int leastPages) {
     const int parts = std::clamp(pages / std::max(1, leastPages), 1, kMostParts);
@@ -19,36 +29,52 @@ std::vector<int> PartStarts(int pages, int leastPages) {
     return starts;
 }
 
-bool WritePdfParts(const Report& report, const PagePlan& plan, const QString& title,
-                   const std::vector<int>& starts, const std::vector<QString>& files,
-                   unsigned threads, const PageProgress& progress) {
-    const int total = static_cast<int>(plan.pages.size());
-    const PageValues stored(report, plan);
-    const PaintValues values{[&](int64_t record, const Element& element) {
-                                 return stored.Value(record, element);
-                             },
-                             PictureDpi()};
-    std::atomic<int> nextPart = 0, painted = 0;
-    const int parts = static_cast<int>(starts.size());
-    const auto work = [&](unsigned, const std::atomic<bool>& stop) {
-        for (int part = nextPart++; part < parts && !stop; part = nextPart++) {
-            QFile file(files[static_cast<size_t>(part)]);
-            if (!file.open(QIODevice::WriteOnly))
-                throw std::runtime_error("Cannot write file " + file.fileName().toStdString() +
-                                         ": " + file.errorString().toStdString());
-            PdfDocument document(file, report, title);
-            const int end = part + 1 < parts ? starts[static_cast<size_t>(part) + 1] : total;
-            for (int page = starts[static_cast<size_t>(part)]; page < end && !stop; ++page) {
-                document.Add(plan, page, &values);
-                ++painted;
-            }
-            document.Finish();
-            if (!file.flush() || file.error() != QFileDevice::NoError)
-                throw std::runtime_error("Cannot write file " + file.fileName().toStdString() +
-                                         ": " + file.errorString().toStdString());
+PartPainting::PartPainting(const Report& report, const PagePlan& plan, const QString& title,
+                           const PaintValues& values, const std::vector<int>& starts,
+                           const std::vector<QString>& files)
+    : report_(report),
+      plan_(plan),
+      title_(title),
+      values_(values),
+      starts_(starts),
+      files_(files),
+      done_(starts.size(), false) {}
+
+void PartPainting::Work(const std::atomic<bool>& stop) {
+    const int parts = static_cast<int>(starts_.size());
+    for (int part = nextPart_++; part < parts && !stop; part = nextPart_++) {
+        Paint(part, stop);
+        {
+            std::lock_guard lock(mutex_);
+            done_[static_cast<size_t>(part)] = true;
         }
-    };
-    return RunOnWorkers(threads, work, [&] { return !progress || progress(painted, total); });
+        written_.notify_all();
+    }
+}
+
+void PartPainting::Paint(int part, const std::atomic<bool>& stop) {
+    const auto index = static_cast<size_t>(part);
+    QFile file(files_[index]);
+    if (!file.open(QIODevice::WriteOnly)) CannotWrite(file);
+    PdfDocument document(file, report_, title_);
+    const int end =
+        index + 1 < starts_.size() ? starts_[index + 1] : static_cast<int>(plan_.pages.size());
+    for (int page = starts_[index]; page < end && !stop; ++page) {
+        document.Add(plan_, page, &values_);
+        ++painted_;
+    }
+    document.Finish();
+    if (!file.flush() || file.error() != QFileDevice::NoError) CannotWrite(file);
+}
+
+bool PartPainting::WaitFor(int part, const std::atomic<bool>& stop) {
+    std::unique_lock lock(mutex_);
+    while (!done_.at(static_cast<size_t>(part)))
+        if (stop)
+            return false;
+        else
+            written_.wait_for(lock, kLookAtStop);
+    return !stop;
 }
 
 }  // namespace report

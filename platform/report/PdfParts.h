@@ -2,10 +2,13 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
+#include "report/PagePainter.h"
 #include "report/PagePlan.h"
-#include "report/PdfOutput.h"
 #include "report/Report.h"
 
 namespace report {
@@ -15,13 +18,36 @@ namespace report {
 std::vector<int> PartStarts(int pages, int leastPages);
 inline constexpr int kMostParts = 64;
 
-// Paints the pages of `plan` into `files` (named `title`), file i holding the pages from
-// `starts[i]` up to the next start, on `threads` worker threads, each taking the next part not
-// taken yet. `progress` is called on the calling thread with the pages painted so far, now and
-// then and once with all; returns false when it stopped the painting. The store must not change
-// meanwhile. Throws std::runtime_error when a part cannot be written.
-bool WritePdfParts(const Report& report, const PagePlan& plan, const QString& title,
-                   const std::vector<int>& starts, const std::vector<QString>& files,
-                   unsigned threads, const PageProgress& progress);
+class PartPainting {
+  public:
+    // File i is to hold the pages of `plan` from `starts[i]` up to the next start, painted from
+    // `values`, in a document named `title`. All are kept by reference.
+    PartPainting(const Report& report, const PagePlan& plan, const QString& title,
+                 const PaintValues& values, const std::vector<int>& starts,
+                 const std::vector<QString>& files);
+
+    // Paints the next part that no thread has taken, and so on until none is left or `stop` is
+    // set; several threads may work at once, so that the parts are done about in their order.
+    // Throws std::runtime_error when a part cannot be written.
+    void Work(const std::atomic<bool>& stop);
+    // Waits until part `part` is written: false when `stop` was set first.
+    bool WaitFor(int part, const std::atomic<bool>& stop);
+    // The pages painted so far.
+    int Painted() const { return painted_; }
+
+  private:
+    void Paint(int part, const std::atomic<bool>& stop);
+
+    const Report& report_;
+    const PagePlan& plan_;
+    const QString& title_;
+    const PaintValues& values_;
+    const std::vector<int>& starts_;
+    const std::vector<QString>& files_;
+    std::atomic<int> nextPart_ = 0, painted_ = 0;
+    std::mutex mutex_;
+    std::condition_variable written_;
+    std::vector<bool> done_;
+};
 
 }  // namespace report
