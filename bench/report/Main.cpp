@@ -5,6 +5,7 @@
 //
 // Without --collection, N entries of the bench data (default 100 000) are posted into the store
 // first. Prints one Markdown table; --out appends it to FILE.
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -144,21 +145,27 @@ int Run(int argc, char** argv) {
                     Seconds([&] { picturesPlan = *report::LayOut(picturesReport.QuickRep1); }), 3,
                     std::to_string(picturesPlan.pages.size()) + " pages"});
 
-    // What cdstool report does: a layout pass and every page written.
-    const QString entriesPdf = scratch.filePath("entries.pdf");
-    rows.push_back(
-        {"PDF of the entries report (layout pass and writing)", Seconds([&] {
-             report::WritePdf(entriesReport.QuickRep1, *report::LayOut(entriesReport.QuickRep1),
-                              entriesPdf);
-         }),
-         6, std::to_string(std::filesystem::file_size(entriesPdf.toStdString()) / 1024) + " KiB"});
-    const QString picturesPdf = scratch.filePath("pictures.pdf");
-    rows.push_back(
-        {"PDF of the pictures report (layout pass and writing)", Seconds([&] {
-             report::WritePdf(picturesReport.QuickRep1, *report::LayOut(picturesReport.QuickRep1),
-                              picturesPdf);
-         }),
-         6, std::to_string(std::filesystem::file_size(picturesPdf.toStdString()) / 1024) + " KiB"});
+    // What cdstool report does: a layout pass and every page written, the pages painted on the
+    // spare cores; and the same on the calling thread alone, as a machine without them does.
+    const auto pdfRow = [&](const std::string& what, report::Report& report, const QString& name,
+                            const report::PdfWriting& writing, double target) {
+        const QString file = scratch.filePath(name);
+        const Timing time = Seconds(
+            [&] { report::WritePdf(report, *report::LayOut(report), file, {}, {}, writing); });
+        rows.push_back(
+            {what, time, target,
+             std::to_string(std::filesystem::file_size(file.toStdString()) / 1024) + " KiB"});
+        QFile::remove(file);
+    };
+    const report::PdfWriting oneWriter{0};
+    pdfRow("PDF of the entries report (layout pass and writing)", entriesReport.QuickRep1,
+           "entries.pdf", {}, 6);
+    pdfRow("PDF of the entries report, written on one thread", entriesReport.QuickRep1,
+           "entries-one.pdf", oneWriter, 0);
+    pdfRow("PDF of the pictures report (layout pass and writing)", picturesReport.QuickRep1,
+           "pictures.pdf", {}, 6);
+    pdfRow("PDF of the pictures report, written on one thread", picturesReport.QuickRep1,
+           "pictures-one.pdf", oneWriter, 0);
 
     // One description of 25 000 empty paragraphs over some 400 pages: each page costs what is on
     // it, not the whole text again.
