@@ -166,7 +166,8 @@ std::vector<Row> CompareWithLibreOffice(db::ClientDataSet& store, const std::str
     const QString pdf = scratch.filePath(QStringLiteral("entries.pdf"));
     rows.push_back(
         {"cdstool report FILE entries OUT.pdf",
-         RunProgram(cdstool, {QString::fromStdString(collection), QStringLiteral("entries"), pdf}),
+         RunProgram(cdstool, {QStringLiteral("report"), QString::fromStdString(collection),
+                              QStringLiteral("entries"), pdf}),
          0, std::to_string(std::filesystem::file_size(pdf.toStdString()) / 1024) + " KiB"});
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
