@@ -146,13 +146,15 @@ std::string EntriesAsOneRtf(db::ClientDataSet& store) {
         AppendRtfText(rtf, std::to_string(record + 1) + "  ");
         AppendRtfText(rtf, store.ValueViewAt(record, keyField));
         rtf += "\\b0\\par}\r\n{";
+        // A stored description ends its last paragraph itself.
         if (body != std::string::npos) {
             const size_t end = text.rfind('}');
             rtf += text.substr(body, end > body ? end - body : 0);
+            rtf += "}\r\n";
         } else {
             AppendRtfText(rtf, text);
+            rtf += "\\par}\r\n";
         }
-        rtf += "\\par}\r\n";
     }
     if (header.empty()) header = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}";
     return header + "\r\n" + rtf + "}\r\n";

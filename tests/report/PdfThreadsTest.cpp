@@ -104,15 +104,17 @@ class PdfThreadsTest : public ReportTest {
     QTemporaryDir dir, temporary;
 };
 
-TEST(PdfPartsTest, PagesSplitIntoEvenPartsOfTheLeastSizeAtMostSixtyFour) {
+TEST(PdfPartsTest, PagesSplitIntoEvenPartsOfTheLeastSizeUpToTheMost) {
     EXPECT_EQ(report::PartStarts(10, 3), (std::vector<int>{0, 3, 6}));
     EXPECT_EQ(report::PartStarts(11, 5), (std::vector<int>{0, 5}));
     EXPECT_EQ(report::PartStarts(4, 48), (std::vector<int>{0}));
     EXPECT_EQ(report::PartStarts(0, 48), (std::vector<int>{0}));
     const std::vector<int> many = report::PartStarts(21000, 48);
     ASSERT_EQ(many.size(), size_t(report::kMostParts));
-    EXPECT_EQ(many[1], 328);
-    EXPECT_EQ(many.back(), 21000 - 329);
+    for (size_t i = 1; i < many.size(); ++i) {
+        EXPECT_GE(many[i] - many[i - 1], 21000 / report::kMostParts);
+        EXPECT_LE(many[i] - many[i - 1], 21000 / report::kMostParts + 1);
+    }
 }
 
 // The same plan written by one writer and in parts on several threads: the same pages, words at
