@@ -164,7 +164,9 @@ std::string EntriesAsOneRtf(db::ClientDataSet& store) {
 std::vector<Row> CompareWithLibreOffice(db::ClientDataSet& store, const std::string& collection,
                                         const QTemporaryDir& scratch) {
     std::vector<Row> rows;
-    const QString cdstool = QCoreApplication::applicationDirPath() + QStringLiteral("/cdstool");
+    // The bench programs stand in their own folder beside the program folder.
+    const QString cdstool =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/cdstool");
     const QString pdf = scratch.filePath(QStringLiteral("entries.pdf"));
     rows.push_back(
         {"cdstool report FILE entries OUT.pdf",
