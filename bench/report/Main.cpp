@@ -2,12 +2,20 @@
 // them, the paint of a page as the preview shows it, and a PDF of one very long description.
 //
 //   zb_bench_report [--entries N | --collection FILE] [--out FILE]
+//   zb_bench_report --libreoffice --collection FILE [--out FILE]
 //
 // Without --collection, N entries of the bench data (default 100 000) are posted into the store
-// first. Prints one Markdown table; --out appends it to FILE.
+// first. Prints one Markdown table; --out appends it to FILE. With --libreoffice it only compares
+// `cdstool report FILE entries` with LibreOffice Writer converting the same entries, written as
+// one RTF document (the number and key in bold, then the description), to PDF.
+#include <sys/resource.h>
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
@@ -70,22 +78,160 @@ std::string Table(const std::vector<Row>& rows, int64_t records) {
     return out.str();
 }
 
+// Processor time of the children that ended so far.
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs a program to its end; its wall clock and processor time.
+Timing RunProgram(const QString& program, const QStringList& arguments) {
+    const auto start = Clock::now();
+    const double cpuStart = ChildrenCpuSeconds();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " failed");
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            ChildrenCpuSeconds() - cpuStart};
+}
+
+// `bytes` (Windows-1250) as RTF text.
+void AppendRtfText(std::string& rtf, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '{' || c == '}') {
+            rtf += '\\';
+            rtf += c;
+        } else if (byte >= 0x80) {
+            rtf += "\\'";
+            rtf += kHex[byte >> 4];
+            rtf += kHex[byte & 15];
+        } else {
+            rtf += c;
+        }
+    }
+}
+
+// Where the body of a stored RTF description begins: after the font and colour tables.
+size_t RtfBodyStart(std::string_view rtf) {
+    size_t at = rtf.find("{\\colortbl");
+    if (at == std::string_view::npos) at = rtf.find("{\\fonttbl");
+    if (at == std::string_view::npos) return std::string_view::npos;
+    for (int depth = 0; at < rtf.size(); ++at) {
+        if (rtf[at] == '{') ++depth;
+        if (rtf[at] == '}' && --depth == 0) return at + 1;
+    }
+    return std::string_view::npos;
+}
+
+// The entries report's text as one RTF document: each entry's number and key in bold, then its
+// description with its own formatting, under the font and colour tables of the first.
+std::string EntriesAsOneRtf(db::ClientDataSet& store) {
+    const int keyField = store.FieldByName(db::kKeyField).Index();
+    const int textField = store.FieldByName(db::kDescriptionField).Index();
+    std::string rtf, header;
+    for (int64_t record = 0; record < store.RecordCount(); ++record) {
+        const std::string_view text = store.ValueViewAt(record, textField);
+        const size_t body = text.starts_with("{\\rtf") ? RtfBodyStart(text) : std::string::npos;
+        if (header.empty() && body != std::string::npos) header = text.substr(0, body);
+        rtf += "{\\pard\\plain\\f0\\fs20\\b ";
+        AppendRtfText(rtf, std::to_string(record + 1) + "  ");
+        AppendRtfText(rtf, store.ValueViewAt(record, keyField));
+        rtf += "\\b0\\par}\r\n{";
+        // A stored description ends its last paragraph itself.
+        if (body != std::string::npos) {
+            const size_t end = text.rfind('}');
+            rtf += text.substr(body, end > body ? end - body : 0);
+            rtf += "}\r\n";
+        } else {
+            AppendRtfText(rtf, text);
+            rtf += "\\par}\r\n";
+        }
+    }
+    if (header.empty()) header = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}";
+    return header + "\r\n" + rtf + "}\r\n";
+}
+
+// `cdstool report FILE entries` beside LibreOffice Writer making a PDF of the same entries.
+std::vector<Row> CompareWithLibreOffice(db::ClientDataSet& store, const std::string& collection,
+                                        const QTemporaryDir& scratch) {
+    std::vector<Row> rows;
+    // The bench programs stand in their own folder beside the program folder.
+    const QString cdstool =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/cdstool");
+    const QString pdf = scratch.filePath(QStringLiteral("entries.pdf"));
+    rows.push_back(
+        {"cdstool report FILE entries OUT.pdf",
+         RunProgram(cdstool, {QStringLiteral("report"), QString::fromStdString(collection),
+                              QStringLiteral("entries"), pdf}),
+         0, std::to_string(std::filesystem::file_size(pdf.toStdString()) / 1024) + " KiB"});
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        std::cerr << "zb_bench_report: soffice not found (Debian libreoffice-writer-nogui): "
+                     "LibreOffice left out\n";
+        return rows;
+    }
+    const QString rtf = scratch.filePath(QStringLiteral("entries.rtf"));
+    {
+        std::ofstream out(rtf.toStdString(), std::ios::binary);
+        out << EntriesAsOneRtf(store);
+    }
+    const QString profile =
+        QStringLiteral("-env:UserInstallation=file://") + scratch.filePath(QStringLiteral("lo"));
+    const QStringList convert{profile,
+                              QStringLiteral("--headless"),
+                              QStringLiteral("--convert-to"),
+                              QStringLiteral("pdf"),
+                              QStringLiteral("--outdir"),
+                              scratch.filePath(QStringLiteral("lo-out"))};
+    // Its first start makes the profile: not part of converting a document.
+    const QString tiny = scratch.filePath(QStringLiteral("tiny.rtf"));
+    std::ofstream(tiny.toStdString()) << "{\\rtf1 x}";
+    RunProgram(soffice, QStringList(convert) << tiny);
+    const QString converted = scratch.filePath(QStringLiteral("lo-out/entries.pdf"));
+    rows.push_back(
+        {"LibreOffice Writer, the same entries as one RTF to PDF",
+         RunProgram(soffice, QStringList(convert) << rtf), 0,
+         std::to_string(std::filesystem::file_size(converted.toStdString()) / 1024) + " KiB"});
+    std::ostringstream ratio;
+    ratio << "; " << std::fixed << std::setprecision(2)
+          << rows[0].time.seconds / rows[1].time.seconds << "x LibreOffice's time (target 0.10x)";
+    rows[0].detail += ratio.str();
+    return rows;
+}
+
 int Run(int argc, char** argv) {
     size_t entries = 100000;
     std::string collection;
     std::string outFile;
+    bool libreOffice = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--entries" && i + 1 < argc) {
+        if (arg == "--libreoffice") {
+            libreOffice = true;
+        } else if (arg == "--entries" && i + 1 < argc) {
             entries = std::stoul(argv[++i]);
         } else if (arg == "--collection" && i + 1 < argc) {
             collection = argv[++i];
         } else if (arg == "--out" && i + 1 < argc) {
             outFile = argv[++i];
         } else {
-            std::cerr << "usage: zb_bench_report [--entries N | --collection FILE] [--out FILE]\n";
+            std::cerr << "usage: zb_bench_report [--entries N | --collection FILE] [--out FILE]\n"
+                         "       zb_bench_report --libreoffice --collection FILE [--out FILE]\n";
             return 2;
         }
+    }
+    if (libreOffice && collection.empty()) {
+        std::cerr << "zb_bench_report: --libreoffice needs --collection FILE\n";
+        return 2;
     }
     QTemporaryDir scratch;
     if (!scratch.isValid()) throw std::runtime_error("no scratch folder");
@@ -99,6 +245,19 @@ int Run(int argc, char** argv) {
     }
     db::ClientDataSet& store = side.store();
     const int64_t records = store.RecordCount();
+
+    const auto print = [&](const std::vector<Row>& rows) {
+        const std::string table = Table(rows, records);
+        std::cout << table;
+        if (!outFile.empty()) {
+            std::ofstream out(outFile, std::ios::app);
+            out << "\n" << table;
+        }
+    };
+    if (libreOffice) {
+        print(CompareWithLibreOffice(store, collection, scratch));
+        return 0;
+    }
 
     std::vector<Row> rows;
     KeysReportLayout keys(store);
@@ -144,21 +303,27 @@ int Run(int argc, char** argv) {
                     Seconds([&] { picturesPlan = *report::LayOut(picturesReport.QuickRep1); }), 3,
                     std::to_string(picturesPlan.pages.size()) + " pages"});
 
-    // What cdstool report does: a layout pass and every page written.
-    const QString entriesPdf = scratch.filePath("entries.pdf");
-    rows.push_back(
-        {"PDF of the entries report (layout pass and writing)", Seconds([&] {
-             report::WritePdf(entriesReport.QuickRep1, *report::LayOut(entriesReport.QuickRep1),
-                              entriesPdf);
-         }),
-         6, std::to_string(std::filesystem::file_size(entriesPdf.toStdString()) / 1024) + " KiB"});
-    const QString picturesPdf = scratch.filePath("pictures.pdf");
-    rows.push_back(
-        {"PDF of the pictures report (layout pass and writing)", Seconds([&] {
-             report::WritePdf(picturesReport.QuickRep1, *report::LayOut(picturesReport.QuickRep1),
-                              picturesPdf);
-         }),
-         6, std::to_string(std::filesystem::file_size(picturesPdf.toStdString()) / 1024) + " KiB"});
+    // What cdstool report does: a layout pass and every page written, the pages painted on the
+    // spare cores; and the same on the calling thread alone, as a machine without them does.
+    const auto pdfRow = [&](const std::string& what, report::Report& report, const QString& name,
+                            const report::PdfWriting& writing, double target) {
+        const QString file = scratch.filePath(name);
+        const Timing time = Seconds(
+            [&] { report::WritePdf(report, *report::LayOut(report), file, {}, {}, writing); });
+        rows.push_back(
+            {what, time, target,
+             std::to_string(std::filesystem::file_size(file.toStdString()) / 1024) + " KiB"});
+        QFile::remove(file);
+    };
+    const report::PdfWriting oneWriter{0};
+    pdfRow("PDF of the entries report (layout pass and writing)", entriesReport.QuickRep1,
+           "entries.pdf", {}, 6);
+    pdfRow("PDF of the entries report, written on one thread", entriesReport.QuickRep1,
+           "entries-one.pdf", oneWriter, 0);
+    pdfRow("PDF of the pictures report (layout pass and writing)", picturesReport.QuickRep1,
+           "pictures.pdf", {}, 6);
+    pdfRow("PDF of the pictures report, written on one thread", picturesReport.QuickRep1,
+           "pictures-one.pdf", oneWriter, 0);
 
     // One description of 25 000 empty paragraphs over some 400 pages: each page costs what is on
     // it, not the whole text again.
@@ -183,12 +348,7 @@ int Run(int argc, char** argv) {
                         0, std::to_string(longPlan.pages.size()) + " pages"});
     }
 
-    const std::string table = Table(rows, records);
-    std::cout << table;
-    if (!outFile.empty()) {
-        std::ofstream out(outFile, std::ios::app);
-        out << "\n" << table;
-    }
+    print(rows);
     return 0;
 }
 

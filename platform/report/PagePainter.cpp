@@ -34,13 +34,14 @@ QString DateAndTime(const QDateTime& at) {
 class PagePaint {
   public:
     PagePaint(const Report& report, const PagePlan& plan, const PlannedPage& page,
-              QPainter& painter, double pxPerMm, TextCache& texts)
+              QPainter& painter, double pxPerMm, TextCache& texts, const PaintValues* values)
         : report_(report),
           plan_(plan),
           page_(page),
           painter_(painter),
           pxPerMm_(pxPerMm),
-          texts_(texts) {}
+          texts_(texts),
+          values_(values) {}
 
     void Run() {
         painter_.save();
@@ -91,6 +92,7 @@ class PagePaint {
 
     std::string Value(const PlacedBand& placed, const Element& element) const {
         if (placed.record < 0) return {};
+        if (values_) return std::string(values_->value(placed.record, element));
         db::ClientDataSet& store = report_.DataSet();
         const int field = store.FieldByName(element.field).Index();
         return store.ValueAt(placed.record, field);
@@ -138,7 +140,7 @@ class PagePaint {
         if (image.isNull()) return;
         const QRectF boxMm(bandMm.left() + element.leftMm, bandMm.top() + element.topMm,
                            element.widthMm, element.heightMm);
-        const double mmPerPixel = kMmPerInch / PictureDpi();
+        const double mmPerPixel = kMmPerInch / (values_ ? values_->pictureDpi : PictureDpi());
         const QSizeF naturalMm(image.width() * mmPerPixel, image.height() * mmPerPixel);
         const QRectF imageMm(boxMm.center().x() - naturalMm.width() / 2,
                              boxMm.center().y() - naturalMm.height() / 2, naturalMm.width(),
@@ -173,6 +175,7 @@ class PagePaint {
     QPainter& painter_;
     double pxPerMm_;
     TextCache& texts_;
+    const PaintValues* values_;
 };
 
 }  // namespace
@@ -181,7 +184,14 @@ void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& 
                double pxPerMm, TextCache* texts) {
     TextCache own;
     PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm,
-              texts ? *texts : own)
+              texts ? *texts : own, nullptr)
+        .Run();
+}
+
+void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
+               double pxPerMm, TextCache& texts, const PaintValues& values) {
+    PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm, texts,
+              &values)
         .Run();
 }
 

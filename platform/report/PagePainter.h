@@ -1,6 +1,10 @@
 // The paint pass: draws one page of a plan. The preview, the printer and PDF all draw through it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
 #include "report/PagePlan.h"
 #include "report/Report.h"
 #include "report/TextCache.h"
@@ -16,6 +20,17 @@ namespace report {
 // pages is laid out once; without it each page lays out its own.
 void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
                double pxPerMm, TextCache* texts = nullptr);
+
+// What a thread that may not use the store paints from: the stored value of a data element for a
+// record, read beforehand on the thread that owns the store, and the screen's picture resolution.
+struct PaintValues {
+    std::function<std::string_view(int64_t record, const Element& element)> value;
+    double pictureDpi = 96.0;
+};
+
+// The same, with the values taken from `values` instead of the store.
+void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
+               double pxPerMm, TextCache& texts, const PaintValues& values);
 
 // The screen resolution at which a picture's pixels are taken for its natural size.
 double PictureDpi();

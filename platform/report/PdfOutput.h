@@ -4,21 +4,35 @@
 #include <QString>
 #include <functional>
 
+#include "report/LayoutPass.h"
 #include "report/PagePlan.h"
 #include "report/Report.h"
 
 namespace report {
 
-// Called before each page is written, with the pages written so far and the plan's page count,
-// and once more when all are written; returns false to stop.
+// Called with the pages written so far and the plan's page count: before the first page, now and
+// then while pages are written, and with all of them once they are written (again, while they are
+// put together into the file); returns false to stop.
 using PageProgress = std::function<bool(int done, int total)>;
+
+// How the pages are written: painted on `threads` worker threads (kSpareCores: one less than the
+// machine's cores, at most a few more than eight; 0: on the calling thread alone) into parts of at
+// least `leastPagesPerPart` pages, which are then put together into the file. The parts, and so
+// the file's pages, text, pictures and fonts, are the same for any number of threads; a plan too
+// short for two parts is written on the calling thread.
+struct PdfWriting {
+    unsigned threads = kSpareCores;
+    int leastPagesPerPart = 48;
+};
 
 // Writes every page of `plan` to `fileName` (A4 portrait as the report's page settings say),
 // replacing the file only once the whole document is written; the document is named `name` (the
-// plan's title when empty). Returns false when `progress` stopped it: then nothing was written
-// and an existing file is as it was. Throws std::runtime_error with a clear message when the
-// file cannot be written. A plan without pages is the caller's to refuse.
+// plan's title when empty). Returns false when `progress` stopped it: then nothing was written,
+// an existing file is as it was and no temporary file is left. Throws std::runtime_error with a
+// clear message when the file cannot be written. A plan without pages is the caller's to refuse.
+// The store must not change while the pages are written.
 bool WritePdf(const Report& report, const PagePlan& plan, const QString& fileName,
-              const QString& name = {}, const PageProgress& progress = {});
+              const QString& name = {}, const PageProgress& progress = {},
+              const PdfWriting& writing = {});
 
 }  // namespace report

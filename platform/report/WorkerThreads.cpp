@@ -1,0 +1,61 @@
+#include "report/WorkerThreads.h"
+
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace report {
+
+namespace {
+
+// Often enough for a progress window to follow, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kTick(20);
+
+}  // namespace
+
+bool RunOnWorkers(unsigned threads,
+                  const std::function<void(unsigned index, const std::atomic<bool>& stop)>& work,
+                  const std::function<bool()>& tick) {
+    std::atomic<bool> stop = false;
+    std::mutex mutex;
+    std::condition_variable ended;
+    unsigned running = threads;
+    std::exception_ptr failure;
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (unsigned i = 0; i < threads; ++i) {
+        workers.emplace_back(QThread::create([&, i] {
+            try {
+                work(i, stop);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+            std::lock_guard lock(mutex);
+            --running;
+            ended.notify_all();
+        }));
+        workers.back()->start();
+    }
+    bool stopped = false;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            if (ended.wait_for(lock, kTick, [&] { return running == 0; })) break;
+        }
+        if (!stop && !tick()) {
+            stopped = true;
+            stop = true;
+        }
+    }
+    for (auto& worker : workers) worker->wait();
+    if (failure) std::rethrow_exception(failure);
+    if (!stopped && !tick()) stopped = true;
+    return !stopped;
+}
+
+}  // namespace report

@@ -1,0 +1,281 @@
+// PDFs whose pages are painted on several threads and put together: read back with poppler's
+// tools, they hold what one writer gives, and a stop or a failure leaves nothing behind.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "ReportFixture.h"
+#include "Unit5Layout.h"
+#include "Unit7Layout.h"
+#include "report/LayoutPass.h"
+#include "report/PdfJoin.h"
+#include "report/PdfOutput.h"
+#include "report/PdfParts.h"
+#include "report/WorkerThreads.h"
+
+namespace {
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed (poppler-utils installed?): "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QStringList Lines(const QString& text) {
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A line of a poppler listing without its last two columns (the object's number and generation,
+// which a joined file numbers anew).
+QString WithoutObjectId(const QString& line) {
+    QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+    if (columns.size() > 2) columns.resize(columns.size() - 2);
+    return columns.join(u' ');
+}
+
+// What a PDF shows, as poppler reads it.
+struct Contents {
+    QStringList words;   // every page and word with its box
+    QStringList images;  // every picture: page, size, colours, encoding, bytes
+    std::set<QString> fonts;
+    int fontObjects = 0;
+    QStringList info;  // title, creator, pages, page size
+
+    bool operator==(const Contents& other) const {
+        return words == other.words && images == other.images && fonts == other.fonts &&
+               info == other.info;
+    }
+};
+
+Contents Read(const QString& file) {
+    Contents contents;
+    for (const QString& line : Lines(RunTool(QStringLiteral("pdftotext"),
+                                             {QStringLiteral("-bbox"), file, QStringLiteral("-")})))
+        if (line.contains(QStringLiteral("<page")) || line.contains(QStringLiteral("<word")))
+            contents.words << line.trimmed();
+    const QStringList images = Lines(RunTool(QStringLiteral("pdfimages"), {"-list", file}));
+    for (const QString& line : images.mid(2)) {
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+        QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
+        columns.remove(10, 2);
+        contents.images << columns.join(u' ');
+    }
+    const QStringList fonts = Lines(RunTool(QStringLiteral("pdffonts"), {file}));
+    for (const QString& line : fonts.mid(2)) contents.fonts.insert(WithoutObjectId(line));
+    contents.fontObjects = static_cast<int>(fonts.size()) - 2;
+    for (const QString& line : Lines(RunTool(QStringLiteral("pdfinfo"), {file})))
+        for (const char* key : {"Title:", "Creator:", "Pages:", "Page size:"})
+            if (line.startsWith(QLatin1StringView(key))) contents.info << line.simplified();
+    return contents;
+}
+
+class PdfThreadsTest : public ReportTest {
+  protected:
+    PdfThreadsTest() {
+        // A description over several pages, pictures, and records enough for a dozen pages.
+        QStringList longText;
+        for (int i = 0; i < 160; ++i) longText << QStringLiteral("řádek %1 dlouhého popisu").arg(i);
+        Add(QStringLiteral("Alfa"), longText.join(u'\n'), true);
+        for (int i = 0; i < 40; ++i)
+            Add(QStringLiteral("Klíč %1").arg(i, 2, 10, QLatin1Char('0')),
+                QStringLiteral("Popis číslo %1,\nna dva řádky").arg(i), i % 4 == 0);
+        qputenv("TMPDIR", temporary.path().toUtf8());
+    }
+    ~PdfThreadsTest() override { qunsetenv("TMPDIR"); }
+
+    QStringList LeftInTemporary() const {
+        return QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir, temporary;
+};
+
+TEST(PdfPartsTest, PagesSplitIntoEvenPartsOfTheLeastSizeUpToTheMost) {
+    EXPECT_EQ(report::PartStarts(10, 3), (std::vector<int>{0, 3, 6}));
+    EXPECT_EQ(report::PartStarts(11, 5), (std::vector<int>{0, 5}));
+    EXPECT_EQ(report::PartStarts(4, 48), (std::vector<int>{0}));
+    EXPECT_EQ(report::PartStarts(0, 48), (std::vector<int>{0}));
+    const std::vector<int> many = report::PartStarts(21000, 48);
+    ASSERT_EQ(many.size(), size_t(report::kMostParts));
+    for (size_t i = 1; i < many.size(); ++i) {
+        EXPECT_GE(many[i] - many[i - 1], 21000 / report::kMostParts);
+        EXPECT_LE(many[i] - many[i - 1], 21000 / report::kMostParts + 1);
+    }
+}
+
+// The same plan written by one writer and in parts on several threads: the same pages, words at
+// the same places, the same pictures byte for byte, fonts, page size, title and creator; and the
+// parts split alike for any number of threads.
+TEST_F(PdfThreadsTest, PartsWrittenOnThreadsReadBackAsOneWritersPdf) {
+    EntriesReportLayout entries(*cdsZB);
+    entries.QuickRep1.title = QStringLiteral("Databáze příklad.cds");
+    PicturesReportLayout pictures(*cdsZB);
+    for (report::Report* report : {&entries.QuickRep1, &pictures.QuickRep1}) {
+        SCOPED_TRACE(report->title.toStdString());
+        const report::PagePlan plan = report::LayOut(*report).value();
+        ASSERT_GE(plan.pages.size(), 8u);
+        const QString one = dir.filePath(QStringLiteral("one.pdf"));
+        report::WritePdf(*report, plan, one, QStringLiteral("Sestava"), {}, {0, 2});
+        const Contents alone = Read(one);
+        EXPECT_EQ(alone.fontObjects, static_cast<int>(alone.fonts.size()));
+        ASSERT_FALSE(alone.words.isEmpty());
+        EXPECT_TRUE(alone.info.contains(QStringLiteral("Title: Sestava")))
+            << alone.info.join(u'\n').toStdString();
+        if (report == &pictures.QuickRep1) {
+            EXPECT_EQ(alone.images.size(), 11);
+        }
+        const report::PdfWriting ways[] = {{1, 2}, {3, 2}, {7, 2}, {2, 3}};
+        for (const report::PdfWriting& way : ways) {
+            SCOPED_TRACE(testing::Message()
+                         << way.threads << " threads, parts of " << way.leastPagesPerPart);
+            const QString parts = dir.filePath(QStringLiteral("parts.pdf"));
+            ASSERT_TRUE(report::WritePdf(*report, plan, parts, QStringLiteral("Sestava"), {}, way));
+            const Contents joined = Read(parts);
+            EXPECT_TRUE(joined == alone);
+            // Each part brings its own fonts: proof that parts were put together.
+            EXPECT_GT(joined.fontObjects, alone.fontObjects);
+            EXPECT_EQ(LeftInTemporary(), QStringList());
+        }
+    }
+}
+
+// The progress comes on the calling thread, from page 0 up to all pages; stopped while pages are
+// painted or while they are put together, the PDF is not written, the file it was to replace stays
+// and no part is left behind.
+TEST_F(PdfThreadsTest, AStopWhilePaintingOrJoiningLeavesNoFileAndNoPart) {
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    const int total = static_cast<int>(plan.pages.size());
+    const QString file = dir.filePath(QStringLiteral("sestava.pdf"));
+    const auto oldContent = [&] {
+        QFile old(file);
+        return old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    };
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("stary obsah");
+    }
+    struct Way {
+        const char* name;
+        std::function<bool(int done, int calls)> goOn;
+    };
+    const Way ways[] = {
+        {"at the first call after the start", [](int, int calls) { return calls < 2; }},
+        {"once all pages are painted", [&](int done, int) { return done < total; }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::vector<int> seen;
+        bool elsewhere = false;
+        const auto caller = std::this_thread::get_id();
+        const bool written =
+            report::WritePdf(layout.QuickRep1, plan, file, {},
+                             [&](int done, int all) {
+                                 elsewhere |= std::this_thread::get_id() != caller;
+                                 EXPECT_EQ(all, total);
+                                 seen.push_back(done);
+                                 return way.goOn(done, static_cast<int>(seen.size()));
+                             },
+                             {3, 2});
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(elsewhere);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), 0);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        EXPECT_EQ(oldContent(), QByteArray("stary obsah"));
+        EXPECT_EQ(LeftInTemporary(), QStringList());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("sestava.pdf")});
+    }
+    // Not stopped, the last call has every page written.
+    std::vector<int> seen;
+    EXPECT_TRUE(report::WritePdf(layout.QuickRep1, plan, file, {},
+                                 [&](int done, int) {
+                                     seen.push_back(done);
+                                     return true;
+                                 },
+                                 {3, 2}));
+    EXPECT_EQ(seen.back(), total);
+    EXPECT_TRUE(oldContent().startsWith("%PDF-"));
+}
+
+// A part that is not a PDF, or is cut short, stops the join with a message naming it.
+TEST_F(PdfThreadsTest, ADamagedPartFailsTheJoinNamingIt) {
+    EntriesReportLayout layout(*cdsZB);
+    const QString whole = dir.filePath(QStringLiteral("cela.pdf"));
+    report::WritePdf(layout.QuickRep1, report::LayOut(layout.QuickRep1).value(), whole, {}, {},
+                     {0, 2});
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"not a PDF", "toto neni PDF"},
+        {"cut short", bytes.left(bytes.size() * 2 / 3)},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = dir.filePath(QStringLiteral("cast.pdf"));
+        QFile part(name);
+        ASSERT_TRUE(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        part.write(c.bytes);
+        part.close();
+        report::PdfJoin join;
+        try {
+            join.Add(name);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(name.toStdString()), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// A worker's failure ends the others and comes out on the calling thread; a stop asked by the
+// calling thread reaches every worker.
+TEST(WorkerThreadsTest, AFailureOrAStopEndsEveryWorker) {
+    std::atomic<int> ended = 0;
+    const auto waitForStop = [&](const std::atomic<bool>& stop) {
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++ended;
+    };
+    EXPECT_THROW(report::RunOnWorkers(
+                     4,
+                     [&](unsigned index, const std::atomic<bool>& stop) {
+                         if (index == 2) throw std::runtime_error("chyba");
+                         waitForStop(stop);
+                     },
+                     [] { return true; }),
+                 std::runtime_error);
+    EXPECT_EQ(ended, 3);
+    ended = 0;
+    int ticks = 0;
+    EXPECT_FALSE(report::RunOnWorkers(
+        3, [&](unsigned, const std::atomic<bool>& stop) { waitForStop(stop); },
+        [&] { return ++ticks < 3; }));
+    EXPECT_EQ(ended, 3);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(report::RunOnWorkers(
+        2, [](unsigned, const std::atomic<bool>&) {}, [] { return true; }));
+}
+
+}  // namespace
