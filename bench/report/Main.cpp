@@ -277,7 +277,7 @@ int Run(int argc, char** argv) {
     entriesReport.QuickRep1.title = QStringLiteral("Databáze bench.cds");
     report::PagePlan entriesPlan;
     rows.push_back({"layout pass, entries report",
-                    Seconds([&] { entriesPlan = *report::LayOut(entriesReport.QuickRep1); }), 30,
+                    Seconds([&] { entriesPlan = *report::LayOut(entriesReport.QuickRep1); }), 3,
                     std::to_string(entriesPlan.pages.size()) + " pages"});
 
     // The preview paints the page it shows, at 100 % on a 96 dpi screen.

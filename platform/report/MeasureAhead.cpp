@@ -15,7 +15,7 @@ namespace {
 
 // How far ahead of the walk texts are copied: enough to keep the workers busy, little memory.
 constexpr int64_t kAhead = 2048;
-constexpr unsigned kMostWorkers = 8;
+constexpr unsigned kMostWorkers = 16;
 constexpr int64_t kFewRecords = 16;
 
 }  // namespace

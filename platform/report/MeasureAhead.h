@@ -31,7 +31,7 @@ class MeasureAhead {
   public:
     // Measures the field `field` of the records 0 to `records` - 1 of `store` in `font` and
     // `widthMm` on `threads` worker threads (kSpareCores: one less than the machine's cores, at
-    // most eight). The store must not change while the object lives.
+    // most sixteen). The store must not change while the object lives.
     MeasureAhead(db::ClientDataSet& store, int field, QFont font, double widthMm, int64_t records,
                  unsigned threads);
     ~MeasureAhead();
