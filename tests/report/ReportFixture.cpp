@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
 #include <filesystem>
 
 #include "db/BuiltInSchema.h"
@@ -84,4 +85,16 @@ std::string PictureValue(int width, int height) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return db::MakePictureValue(bytes.toStdString());
+}
+
+QString RunTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed (poppler-utils installed?): "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
 }

@@ -32,5 +32,7 @@ class ReportTest : public ::testing::Test {
 
 // An RTF document of `paragraphs` (UTF-8 text, Windows-1250 in the bytes).
 std::string Rtf(const QStringList& paragraphs);
+// The standard output of `program` run with `arguments` (a poppler tool), or a test failure.
+QString RunTool(const QString& program, const QStringList& arguments);
 // A picture value: header and bitmap file of a `width` x `height` image.
 std::string PictureValue(int width, int height);
