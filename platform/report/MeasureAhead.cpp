@@ -3,7 +3,6 @@
 #include <QTextDocument>
 #include <QThread>
 #include <algorithm>
-#include <thread>
 
 #include "db/ClientDataSet.h"
 #include "report/LayoutPass.h"
@@ -15,7 +14,6 @@ namespace {
 
 // How far ahead of the walk texts are copied: enough to keep the workers busy, little memory.
 constexpr int64_t kAhead = 2048;
-constexpr unsigned kMostWorkers = 16;
 constexpr int64_t kFewRecords = 16;
 
 }  // namespace
@@ -23,9 +21,7 @@ constexpr int64_t kFewRecords = 16;
 MeasureAhead::MeasureAhead(db::ClientDataSet& store, int field, QFont font, double widthMm,
                            int64_t records, unsigned threads)
     : store_(store), field_(field), font_(std::move(font)), widthMm_(widthMm), records_(records) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned workers =
-        threads == kSpareCores ? std::min(kMostWorkers, cores > 1 ? cores - 1 : 0u) : threads;
+    const unsigned workers = WorkerThreads(threads);
     // A short report is measured sooner than threads are started.
     if (records_ < kFewRecords) return;
     for (unsigned i = 0; i < workers; ++i) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "report/PageValues.h"
@@ -19,13 +18,8 @@ namespace report {
 
 namespace {
 
-constexpr unsigned kMostWorkers = 16;
-
 unsigned Workers(unsigned asked, size_t parts) {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned workers =
-        asked == kSpareCores ? std::min(kMostWorkers, cores > 1 ? cores - 1 : 0u) : asked;
-    return parts < 2 ? 0u : static_cast<unsigned>(std::min<size_t>(workers, parts));
+    return parts < 2 ? 0u : static_cast<unsigned>(std::min<size_t>(WorkerThreads(asked), parts));
 }
 
 bool WriteHere(const Report& report, const PagePlan& plan, QSaveFile& file, const QString& title,

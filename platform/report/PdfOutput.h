@@ -15,9 +15,9 @@ namespace report {
 // put together into the file); returns false to stop.
 using PageProgress = std::function<bool(int done, int total)>;
 
-// How the pages are written: painted on `threads` worker threads (kSpareCores: one less than the
-// machine's cores, at most a few more than eight; 0: on the calling thread alone) into parts of at
-// least `leastPagesPerPart` pages, which are then put together into the file. The parts, and so
+// How the pages are written: painted on `threads` worker threads (kSpareCores: see WorkerThreads;
+// 0: on the calling thread alone) into parts of at least `leastPagesPerPart` pages, which are
+// then put together into the file. The parts, and so
 // the file's pages, text, pictures and fonts, are the same for any number of threads; a plan too
 // short for two parts is written on the calling thread.
 struct PdfWriting {
