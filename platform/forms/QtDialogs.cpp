@@ -1,5 +1,6 @@
 #include "forms/QtDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,10 +43,30 @@ QMessageBox::Icon IconOf(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A file name confirmed from the name field's completion list leaves the list open, holding the
+// keyboard, until the dialog is destroyed, and the dialog's destructor first writes its settings
+// (slow on a busy disk). Keys typed meanwhile went to the list's window and were lost. So the
+// list is closed as the dialog ends, and the keyboard's release sent to the display at once. A
+// popup still open then is the dialog's: the modal dialog kept every other window from opening one.
+class ClosesLeftoverPopups {
+  public:
+    ClosesLeftoverPopups() = default;
+    ~ClosesLeftoverPopups() {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->hide();
+            if (QApplication::activePopupWidget() == popup) break;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ClosesLeftoverPopups(const ClosesLeftoverPopups&) = delete;
+    ClosesLeftoverPopups& operator=(const ClosesLeftoverPopups&) = delete;
+};
+
 std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
                                      QFileDialog::AcceptMode mode) {
     FileTypesByName types;  // outlives the dialog, which uses it to its end
     QFileDialog dialog(owner, request.caption, request.folder);
+    const ClosesLeftoverPopups closing;
     dialog.setIconProvider(&types);
     dialog.setAcceptMode(mode);
     // Any name is taken, and checked below once the default extension has found its file.

@@ -20,6 +20,11 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    # What was on the screen says which step went astray.
+    if [ -n "${DISPLAY:-}" ]; then
+        xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null |
+            sed 's/^/  window: /' >&2 || true
+    fi
     [ -f "$work/editor.log" ] && sed 's/^/  editor: /' "$work/editor.log" >&2
     [ -s "$work/xvfb.log" ] && sed 's/^/  xvfb: /' "$work/xvfb.log" >&2
     exit 1
