@@ -5,6 +5,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <stdexcept>
+#include <string>
 
 namespace report {
 
@@ -18,15 +19,30 @@ class DevicePipeline : public Pipeline {
     DevicePipeline(QIODevice& out, const std::atomic<bool>& stop)
         : Pipeline("report output", nullptr), out_(out), stop_(stop) {}
 
+    // qpdf writes in pieces of a few bytes; each straight to the device cost a call each.
     void write(unsigned char const* data, size_t size) override {
         if (stop_) throw Stopped();
-        if (out_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
-            static_cast<qint64>(size))
-            throw std::runtime_error(out_.errorString().toStdString());
+        if (buffer_.size() + size > kBuffer) Flush();
+        if (size >= kBuffer)
+            Put(reinterpret_cast<const char*>(data), size);
+        else
+            buffer_.append(reinterpret_cast<const char*>(data), size);
     }
-    void finish() override {}
+    void finish() override { Flush(); }
 
   private:
+    static constexpr size_t kBuffer = size_t{1} << 20;
+
+    void Flush() {
+        Put(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    void Put(const char* data, size_t size) {
+        if (size > 0 && out_.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size))
+            throw std::runtime_error(out_.errorString().toStdString());
+    }
+
+    std::string buffer_;
     QIODevice& out_;
     const std::atomic<bool>& stop_;
 };
@@ -82,6 +98,7 @@ bool PdfJoin::Write(QFileDevice& out, const std::atomic<bool>& stop) {
         writer.setObjectStreamMode(qpdf_o_disable);
         writer.setMinimumPDFVersion(parts_.front().pdf->getPDFVersion());
         writer.write();
+        device.finish();  // whether or not qpdf finished its output pipeline
     } catch (const Stopped&) {
         return false;
     } catch (const std::runtime_error& e) {

@@ -8,9 +8,14 @@ const RichTextLayout& TextCache::Get(int64_t record, const Element& element, con
                                      const std::function<std::string()>& bytes) {
     for (const Entry& entry : entries_)
         if (entry.record == record && entry.element == &element) return *entry.text;
-    if (entries_.size() == kKept) entries_.pop_front();
-    entries_.push_back(
-        {record, &element, std::make_unique<RichTextLayout>(bytes(), font, element.widthMm)});
+    std::unique_ptr<QTextDocument> document;
+    if (entries_.size() == kKept) {
+        document = std::move(entries_.front().document);
+        entries_.pop_front();  // its layout goes before the document is given to the next
+    }
+    if (!document) document = std::make_unique<QTextDocument>();
+    auto text = std::make_unique<RichTextLayout>(*document, bytes(), font, element.widthMm);
+    entries_.push_back({record, &element, std::move(document), std::move(text)});
     ++built_;
     return *entries_.back().text;
 }

@@ -28,6 +28,9 @@ class TextCache {
     struct Entry {
         int64_t record;
         const Element* element;
+        // Handed from the text that leaves to the next one: building a document costs more than
+        // laying out a short description in one.
+        std::unique_ptr<QTextDocument> document;
         std::unique_ptr<RichTextLayout> text;
     };
     // A page's texts other than its first and last are never seen again: a few suffice.
