@@ -45,28 +45,28 @@ QMessageBox::Icon IconOf(Icon icon) {
 
 // A file name confirmed from the name field's completion list leaves the list open, holding the
 // keyboard, until the dialog is destroyed, and the dialog's destructor first writes its settings
-// (slow on a busy disk). Keys typed meanwhile went to the list's window and were lost. So the
-// list is closed as the dialog ends, and the keyboard's release sent to the display at once. A
-// popup still open then is the dialog's: the modal dialog kept every other window from opening one.
-class ClosesLeftoverPopups {
-  public:
-    ClosesLeftoverPopups() = default;
-    ~ClosesLeftoverPopups() {
-        while (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->hide();
-            if (QApplication::activePopupWidget() == popup) break;
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+// (slow on a busy disk). Keys typed meanwhile went to the list's window and were lost, and a
+// refusal's message box would not get them either. Hidden, the list gives the keyboard back at
+// once. A popup still open then is the dialog's: the modal dialog kept every other window from
+// opening one.
+void CloseLeftoverPopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->hide();
+        if (QApplication::activePopupWidget() == popup) break;
     }
-    ClosesLeftoverPopups(const ClosesLeftoverPopups&) = delete;
-    ClosesLeftoverPopups& operator=(const ClosesLeftoverPopups&) = delete;
-};
+}
+
+// Runs the dialog once; whether a name was confirmed.
+bool Confirmed(QFileDialog& dialog) {
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    CloseLeftoverPopups();
+    return accepted;
+}
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
                                      QFileDialog::AcceptMode mode) {
     FileTypesByName types;  // outlives the dialog, which uses it to its end
     QFileDialog dialog(owner, request.caption, request.folder);
-    const ClosesLeftoverPopups closing;
     dialog.setIconProvider(&types);
     dialog.setAcceptMode(mode);
     // Any name is taken, and checked below once the default extension has found its file.
@@ -79,7 +79,7 @@ std::optional<QString> RunFileDialog(QWidget* owner, const FileRequest& request,
     }
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     // The dialog stays open until its requirement is met or the user cancels.
-    while (dialog.exec() == QDialog::Accepted) {
+    while (Confirmed(dialog)) {
         const QString typed = dialog.selectedFiles().value(0);
         if (typed.isEmpty()) continue;
         const QString name = WithDefaultExtension(typed, request.defaultExt);

@@ -13,6 +13,7 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPrinter>
@@ -196,6 +197,32 @@ TEST(QtDialogs, FileDialogAddsTheDefaultExtensionAndInsistsOnAnExistingFolder) {
         static_cast<QDialog*>(dialog)->reject();
     });
     EXPECT_EQ(dialogs.SaveFileName(nullptr, asking), std::nullopt);
+}
+
+// A popup still open as the dialog ends (a name confirmed from the name field's completion list
+// leaves that list open until the dialog is destroyed) is closed at once: it keeps the keyboard.
+TEST(QtDialogs, FileDialogLeavesNoPopupOpenWhenItEnds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    forms::QtDialogs dialogs;
+    const forms::FileRequest request{
+        {}, dir.path(), {}, "ClientDataSet|*.cds", ".CDS", forms::FileMust::ExistingFolder};
+    // Like the completion list, a window of its own, which hiding the dialog leaves open.
+    QMenu list;
+    list.addAction(QStringLiteral("kniha.cds"));
+    bool opened = false;
+    WhenModalShows([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        list.popup(dialog->mapToGlobal(QPoint(10, 10)));
+        opened = QApplication::activePopupWidget() == &list;
+        dialog->selectFile(QStringLiteral("kniha"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(dialogs.OpenFileName(nullptr, request), dir.filePath(QStringLiteral("kniha.CDS")));
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(list.isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 // The default extension first finds an existing file of the typed name in any letter case; a
