@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "report/PageValues.h"
@@ -51,7 +52,8 @@ std::vector<std::unique_ptr<QTemporaryFile>> PartFiles(size_t count) {
 }
 
 bool WriteInParts(const Report& report, const PagePlan& plan, QSaveFile& file, const QString& title,
-                  const PageProgress& progress, const std::vector<int>& starts, unsigned workers) {
+                  const PageProgress& progress, const std::vector<int>& starts, unsigned workers,
+                  std::unique_ptr<PdfJoin>& join) {
     const int total = static_cast<int>(plan.pages.size());
     if (progress && !progress(0, total)) return false;
     const PageValues stored(report, plan);
@@ -62,7 +64,7 @@ bool WriteInParts(const Report& report, const PagePlan& plan, QSaveFile& file, c
     std::vector<QString> names;
     for (const auto& part : temporary) names.push_back(part->fileName());
     PartPainting painting(report, plan, title, values, starts, names);
-    PdfJoin join;
+    join = std::make_unique<PdfJoin>();
     bool joined = false;
     // One more thread puts the parts together, each as soon as it is written, and then writes
     // the file; the parts are taken in their order, so it seldom waits long.
@@ -70,9 +72,9 @@ bool WriteInParts(const Report& report, const PagePlan& plan, QSaveFile& file, c
         if (index < workers) return painting.Work(stop);
         for (size_t part = 0; part < names.size(); ++part) {
             if (!painting.WaitFor(static_cast<int>(part), stop)) return;
-            join.Add(names[part]);
+            join->Add(names[part]);
         }
-        joined = join.Write(file, stop);
+        joined = join->Write(file, stop);
     };
     const bool finished = RunOnWorkers(
         workers + 1, work, [&] { return !progress || progress(painting.Painted(), total); });
@@ -91,9 +93,13 @@ bool WritePdf(const Report& report, const PagePlan& plan, const QString& fileNam
     const std::vector<int> starts =
         PartStarts(static_cast<int>(plan.pages.size()), writing.leastPagesPerPart);
     const unsigned workers = Workers(writing.threads, starts.size());
-    const bool written = workers == 0
-                             ? WriteHere(report, plan, file, title, progress)
-                             : WriteInParts(report, plan, file, title, progress, starts, workers);
+    std::unique_ptr<PdfJoin> join;
+    const bool written =
+        workers == 0 ? WriteHere(report, plan, file, title, progress)
+                     : WriteInParts(report, plan, file, title, progress, starts, workers, join);
+    // Freeing the joined document's objects takes about as long as the file's sync: side by side.
+    std::jthread freeing;
+    if (join) freeing = std::jthread([joined = std::move(join)]() mutable { joined.reset(); });
     if (!written) {
         file.cancelWriting();
         return false;
