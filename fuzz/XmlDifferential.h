@@ -2,7 +2,6 @@
 // fault each reports, and the collection each builds, for a reading in any pieces.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>

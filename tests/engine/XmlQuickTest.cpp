@@ -46,6 +46,14 @@ struct Case {
     bool quick;  // the quick path reads it all
 };
 
+// 300 elements open on one line.
+std::string Nested() {
+    std::string xml;
+    for (int i = 0; i < 300; ++i) xml += "<e" + std::to_string(i % 7) + ">";
+    xml += "text&#0;";
+    return xml;
+}
+
 std::vector<Case> Cases() {
     return {
         {"as written", Packet(), true},
@@ -111,25 +119,13 @@ std::vector<Case> Cases() {
         {"unclosed reference", "<a>&amp", false},
         {"nothing", "", false},
         {"white space only", " \n ", false},
-        {"deeper than the scanner goes", std::string(300, '\0'), false},
+        {"deeper than the scanner goes", Nested(), false},
     };
-}
-
-// The case whose text was a placeholder for nesting: 300 elements open on one line.
-std::string Nested() {
-    std::string xml;
-    for (int i = 0; i < 300; ++i) xml += "<e" + std::to_string(i % 7) + ">";
-    xml += "text&#0;";
-    return xml;
-}
-
-std::string Xml(const Case& c) {
-    return c.xml.size() == 300 && c.xml[0] == '\0' ? Nested() : c.xml;
 }
 
 TEST(XmlQuick, GivesExpatsEventsAndFaultsInAnyPieces) {
     for (const Case& c : Cases()) {
-        const std::string xml = Xml(c);
+        const std::string& xml = c.xml;
         for (const size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
             const std::vector<size_t> cuts = xmldiff::Pieces(xml.size(), piece);
             const xmldiff::Reading expat = xmldiff::Events(xml, cuts, false);
@@ -145,7 +141,7 @@ TEST(XmlQuick, GivesExpatsEventsAndFaultsInAnyPieces) {
 // over at the right place whichever piece the cut lies in.
 TEST(XmlQuick, AnyCutInTwoGivesExpatsOutcome) {
     for (const Case& c : Cases()) {
-        const std::string xml = Xml(c);
+        const std::string& xml = c.xml;
         for (size_t cut = 1; cut < xml.size(); ++cut) {
             const xmldiff::Reading expat = xmldiff::Events(xml, {cut}, false);
             const xmldiff::Reading quick = xmldiff::Events(xml, {cut}, true);

@@ -111,6 +111,15 @@ std::string ReadName(const Attributes& a, const std::string& what) {
     return FromUtf8(a.Text("name"), what);
 }
 
+FieldDef ReadField(const Attributes& a) {
+    FieldDef f;
+    f.name = ReadName(a, "a field name");
+    f.lengthWidth = static_cast<uint16_t>(a.Number("lengthWidth", 0xFFFF));
+    f.type = static_cast<uint16_t>(a.Number("type", 0xFFFF));
+    f.attributes = static_cast<uint16_t>(a.Number("attributes", 0xFFFF));
+    return f;
+}
+
 Property ReadProperty(const Attributes& a) {
     Property p;
     p.name = ReadName(a, "a property name");
@@ -179,7 +188,7 @@ void XmlBuilder::Start(const char* name, const char* const* list) {
             break;
         case Place::Fields:
             if (!is("field")) break;
-            ReadField(name, list);
+            schema_.fields.push_back(ReadField(a));
             return Enter(Place::Field);
         case Place::Field:
         case Place::Properties:
@@ -198,7 +207,7 @@ void XmlBuilder::Start(const char* name, const char* const* list) {
             return Enter(Place::Record);
         case Place::Record:
             if (!is("value")) break;
-            BeginValue(name, list);
+            BeginValue(a.Flag("null"), a.Find("encoding"));
             return Enter(Place::Value);
         case Place::Value:
             Bad(Where() + ": a value holds the element <" + std::string(name) + ">");
@@ -278,16 +287,6 @@ std::string XmlBuilder::Where() const {
     return where_ + ", field '" + schema_.fields[values_].name + "'";
 }
 
-void XmlBuilder::ReadField(const char* name, const char* const* list) {
-    const Attributes a(name, list);
-    FieldDef f;
-    f.name = ReadName(a, "a field name");
-    f.lengthWidth = static_cast<uint16_t>(a.Number("lengthWidth", 0xFFFF));
-    f.type = static_cast<uint16_t>(a.Number("type", 0xFFFF));
-    f.attributes = static_cast<uint16_t>(a.Number("attributes", 0xFFFF));
-    schema_.fields.push_back(std::move(f));
-}
-
 void XmlBuilder::BeginRecords() {
     if (schema_.fields.empty()) Bad("the packet defines no fields");
     store::CheckSchema(schema_, kBadPacket);
@@ -296,11 +295,9 @@ void XmlBuilder::BeginRecords() {
     values_ = 0;
 }
 
-void XmlBuilder::BeginValue(const char* name, const char* const* list) {
-    const Attributes a(name, list);
+void XmlBuilder::BeginValue(bool null, const char* encoding) {
     if (values_ == codec_->FieldCount()) Bad(where_ + " has more values than there are fields");
-    null_ = a.Flag("null");
-    const char* encoding = a.Find("encoding");
+    null_ = null;
     if (!null_ && encoding && std::strcmp(encoding, "base64") != 0)
         Bad(Where() + " has the unknown encoding '" + encoding + "'");
     base64_ = encoding != nullptr;

@@ -39,10 +39,10 @@ class XmlBuilder final : public XmlEvents {
     void Enter(Place next);
     void Before(const char* what) const;
     std::string Where() const;
-    void ReadField(const char* name, const char* const* attributes);
     void BeginRecords();
     void BeginRecord();
-    void BeginValue(const char* name, const char* const* attributes);
+    // A value element's attributes: null="..." and encoding="..." (nullptr: none).
+    void BeginValue(bool null, const char* encoding);
     void EndValue();
     void EndRecord();
     void ConvertText(std::string_view utf8);
@@ -66,7 +66,7 @@ class XmlBuilder final : public XmlEvents {
     uint32_t values_ = 0;
     bool null_ = false, base64_ = false;
     std::string text_;       // a character of a text value that a piece cut
-    std::string piece_;      // the last piece converted or decoded
+    std::string piece_;      // the last piece converted
     std::string textFault_;  // what was wrong with the text so far, told at the next tag
     Base64Decoder base64Decoder_;
     size_t recordStart_ = 0;  // where the record being read begins in the area

@@ -12,10 +12,7 @@ constexpr size_t kMostCut = size_t{1} << 20;
 }  // namespace
 
 XmlParser::XmlParser(XmlEvents& events, bool quick) : events_(events), scanner_(events) {
-    if (!quick) {
-        scanner_.GiveUp();
-        expat_ = std::make_unique<ExpatReader>(events_);
-    }
+    if (!quick) expat_ = std::make_unique<ExpatReader>(events_);
 }
 
 void XmlParser::Feed(const uint8_t* bytes, size_t size) {
@@ -34,7 +31,6 @@ void XmlParser::Feed(const uint8_t* bytes, size_t size) {
         if (scanner_.GaveUp() || taken < had) {
             // expat is given the bytes in the pieces they came in: where its buffers end can
             // change which fault it names first.
-            scanner_.GiveUp();
             const std::string old = std::move(cut_);
             cut_ = std::string();
             if (taken >= had) return HandOver(data + (taken - had), size - (taken - had));
@@ -46,8 +42,7 @@ void XmlParser::Feed(const uint8_t* bytes, size_t size) {
         size -= taken - had;
     }
     const size_t taken = scanner_.Scan(data, size, false);
-    if (!scanner_.GaveUp() && size - taken > kMostCut) scanner_.GiveUp();
-    if (scanner_.GaveUp()) return HandOver(data + taken, size - taken);
+    if (scanner_.GaveUp() || size - taken > kMostCut) return HandOver(data + taken, size - taken);
     cut_.assign(data + taken, size - taken);
 }
 

@@ -1,6 +1,7 @@
 #include "packet/XmlScanner.h"
 
-#include <cstring>
+#include <unicode/utf8.h>
+
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -62,24 +63,6 @@ int Utf8Length(const char* p, const char* end) {
     if (c == 0xEF && static_cast<uint8_t>(p[1]) == 0xBF && static_cast<uint8_t>(p[2]) >= 0xBE)
         return -1;
     return need;
-}
-
-void AppendUtf8(uint32_t v, std::string& out) {
-    if (v < 0x80) {
-        out += static_cast<char>(v);
-    } else if (v < 0x800) {
-        out += static_cast<char>(0xC0 | (v >> 6));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-        out += static_cast<char>(0xE0 | (v >> 12));
-        out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (v >> 18));
-        out += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (v & 0x3F));
-    }
 }
 
 bool XmlCharacter(uint32_t v) {
@@ -319,7 +302,10 @@ XmlScanner::Step XmlScanner::Reference(const char* p, const char* end, const cha
         }
         if (q == end) return Step::Cut;
         if (*q != ';' || digits == 0 || !XmlCharacter(value)) return Step::Stop;
-        AppendUtf8(value, out);
+        uint8_t utf8[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(utf8, length, value);
+        out.append(reinterpret_cast<const char*>(utf8), static_cast<size_t>(length));
         *next = q + 1;
         return Step::Done;
     }

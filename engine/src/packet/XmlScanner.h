@@ -25,7 +25,6 @@ class XmlScanner {
     // it took: all but a construct cut by the end (unless `last`), or up to where it gave up.
     // With `last`, anything but a whole document makes it give up where it stopped.
     size_t Scan(const char* data, size_t size, bool last);
-    void GiveUp() { gaveUp_ = true; }
     bool GaveUp() const { return gaveUp_; }
     // Where the bytes taken so far leave the document.
     XmlResume Where() const;
