@@ -1,8 +1,6 @@
 #include "richtext/DocumentFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <stdexcept>

@@ -264,9 +264,9 @@ bool FinishPendingRewrite(const std::string& target) {
     const std::string resolved = std::filesystem::canonical(target, ec).string();
     if (ec) return false;
     const std::string name = NoteName(folder, resolved);
-    const Descriptor noteFd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (noteFd.get() < 0 || ::fstat(noteFd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const Descriptor noteFd = OpenRegularFile(name, O_RDONLY, &st);
+    if (!noteFd.valid()) return false;
     std::string bytes;
     try {
         bytes.resize(static_cast<size_t>(st.st_size));

@@ -124,13 +124,11 @@ void StoreValue(const fs::path& folder, std::uint32_t type, std::string_view dat
 // The raw contents of the value file; nullopt when the key has no default value.
 std::optional<std::string> ReadValueBytes(const fs::path& folder) {
     const fs::path file = folder / kValueFileName;
-    const files::Descriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const files::Descriptor fd = files::OpenRegularFile(file.string(), O_RDONLY);
     if (!fd.valid()) {
         if (errno == ENOENT) return std::nullopt;
         FailGet();
     }
-    struct stat info {};
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) FailGet();
     std::string bytes;
     char buffer[4096];
     while (true) {
