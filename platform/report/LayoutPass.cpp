@@ -1,7 +1,5 @@
 #include "report/LayoutPass.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -11,14 +9,6 @@
 #include "report/RichTextLayout.h"
 
 namespace report {
-
-unsigned WorkerThreads(unsigned threads) {
-    if (threads != kSpareCores) return threads;
-    constexpr unsigned kMost = 16;
-    cpu_set_t set;
-    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-    return std::min(kMost, static_cast<unsigned>(std::max(cores, 1)) - 1);
-}
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 #include "report/PagePlan.h"
 #include "report/Report.h"
+#include "report/WorkerThreads.h"
 
 namespace report {
 
@@ -28,16 +29,9 @@ namespace report {
 // false to stop the pass.
 using Progress = std::function<bool(int64_t done, int64_t total)>;
 
-// Measure the growing texts on as many worker threads as the machine has spare cores; the plan is
-// the same for any number, 0 included.
-inline constexpr unsigned kSpareCores = ~0u;
-
-// The threads that `threads` asks for: kSpareCores is one less than the cores this process may
-// use, at most sixteen; any other number is itself.
-unsigned WorkerThreads(unsigned threads);
-
 // The plan of `report`'s pages, or nullopt when `progress` stopped the pass. The texts are
-// measured ahead on `measuringThreads` threads; the after-print events must not change them.
+// measured ahead on `measuringThreads` threads (the plan is the same for any number, 0 included);
+// the after-print events must not change them.
 std::optional<PagePlan> LayOut(Report& report, const Progress& progress = {},
                                unsigned measuringThreads = kSpareCores);
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "db/ClientDataSet.h"
-#include "report/LayoutPass.h"
 #include "report/RichTextLayout.h"
+#include "report/WorkerThreads.h"
 
 namespace report {
 
@@ -40,14 +40,14 @@ MeasureAhead::~MeasureAhead() {
 }
 
 // Each thread lays its texts out in one document of its own, saving a document for each text.
-TextMeasure MeasureAhead::MeasureNow(QTextDocument& reuse, const std::string& bytes) const {
+TextMeasure MeasureAhead::MeasureNow(QTextDocument& reuse, std::string_view bytes) const {
     const RichTextLayout text(reuse, bytes, font_, widthMm_);
     return {text.HeightMm(), text.LineBottomsMm()};
 }
 
 TextMeasure MeasureAhead::MeasureHere(int64_t record) {
     if (!here_) here_ = std::make_unique<QTextDocument>();
-    return MeasureNow(*here_, store_.ValueAt(record, field_));
+    return MeasureNow(*here_, store_.ValueViewAt(record, field_));
 }
 
 void MeasureAhead::QueueUpTo(int64_t end) {

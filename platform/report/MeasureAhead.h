@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/TextMeasure.h"
@@ -50,7 +51,7 @@ class MeasureAhead {
         bool failed = false;  // measured again on the calling thread, where the error belongs
     };
 
-    TextMeasure MeasureNow(QTextDocument& reuse, const std::string& bytes) const;
+    TextMeasure MeasureNow(QTextDocument& reuse, std::string_view bytes) const;
     TextMeasure MeasureHere(int64_t record);
     void QueueUpTo(int64_t end);
     void Work();

@@ -90,12 +90,13 @@ class PagePaint {
         }
     }
 
-    std::string Value(const PlacedBand& placed, const Element& element) const {
+    // Valid while the page is painted: painting never changes the store.
+    std::string_view Value(const PlacedBand& placed, const Element& element) const {
         if (placed.record < 0) return {};
-        if (values_) return std::string(values_->value(placed.record, element));
+        if (values_) return values_->value(placed.record, element);
         db::ClientDataSet& store = report_.DataSet();
         const int field = store.FieldByName(element.field).Index();
-        return store.ValueAt(placed.record, field);
+        return store.ValueViewAt(placed.record, field);
     }
 
     QString TextOf(const PlacedBand& placed, const Element& element) const {
@@ -181,17 +182,10 @@ class PagePaint {
 }  // namespace
 
 void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
-               double pxPerMm, TextCache* texts) {
+               double pxPerMm, TextCache* texts, const PaintValues* values) {
     TextCache own;
     PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm,
-              texts ? *texts : own, nullptr)
-        .Run();
-}
-
-void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
-               double pxPerMm, TextCache& texts, const PaintValues& values) {
-    PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm, texts,
-              &values)
+              texts ? *texts : own, values)
         .Run();
 }
 

@@ -13,14 +13,6 @@ class QPainter;
 
 namespace report {
 
-// Draws page `index` of `plan` with `painter`, whose origin is the paper's top-left corner, at
-// `pxPerMm` device pixels a millimetre. Values are read from the report's store by position, so
-// the store must hold the records the plan was made from; the cursor does not move. Give every
-// page of one output the same `texts` (kept for this plan only), so that a text split across
-// pages is laid out once; without it each page lays out its own.
-void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
-               double pxPerMm, TextCache* texts = nullptr);
-
 // What a thread that may not use the store paints from: the stored value of a data element for a
 // record, read beforehand on the thread that owns the store, and the screen's picture resolution.
 struct PaintValues {
@@ -28,9 +20,13 @@ struct PaintValues {
     double pictureDpi = 96.0;
 };
 
-// The same, with the values taken from `values` instead of the store.
+// Draws page `index` of `plan` with `painter`, whose origin is the paper's top-left corner, at
+// `pxPerMm` device pixels a millimetre. Values are read from the report's store by position, so
+// the store must hold the records the plan was made from (the cursor does not move), or from
+// `values` when given. Give every page of one output the same `texts` (kept for this plan only),
+// so that a text split across pages is laid out once; without it each page lays out its own.
 void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
-               double pxPerMm, TextCache& texts, const PaintValues& values);
+               double pxPerMm, TextCache* texts = nullptr, const PaintValues* values = nullptr);
 
 // The screen resolution at which a picture's pixels are taken for its natural size.
 double PictureDpi();

@@ -28,13 +28,13 @@ PageValues::PageValues(const Report& report, const PagePlan& plan) {
             if (placed.record < 0) continue;
             for (const auto& element : placed.band->Elements()) {
                 if (!HoldsStoredValue(element->kind)) continue;
-                const Key key{placed.record, element.get()};
-                if (values_.count(key)) continue;
+                const auto [value, added] = values_.try_emplace({placed.record, element.get()});
+                if (!added) continue;
                 auto field = fields.find(element.get());
                 if (field == fields.end())
                     field = fields.emplace(element.get(), store.FieldByName(element->field).Index())
                                 .first;
-                values_.emplace(key, store.ValueViewAt(placed.record, field->second));
+                value->second = store.ValueViewAt(placed.record, field->second);
             }
         }
     }

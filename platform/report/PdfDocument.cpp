@@ -25,10 +25,7 @@ void PdfDocument::Add(const PagePlan& plan, int index, const PaintValues* values
     if (!empty_) writer_.newPage();
     empty_ = false;
     constexpr double kPxPerMm = kPdfDpi / kMmPerInch;
-    if (values)
-        PaintPage(report_, plan, index, painter_, kPxPerMm, texts_, *values);
-    else
-        PaintPage(report_, plan, index, painter_, kPxPerMm, &texts_);
+    PaintPage(report_, plan, index, painter_, kPxPerMm, &texts_, values);
 }
 
 void PdfDocument::Finish() {

@@ -4,9 +4,9 @@
 #include <QString>
 #include <functional>
 
-#include "report/LayoutPass.h"
 #include "report/PagePlan.h"
 #include "report/Report.h"
+#include "report/WorkerThreads.h"
 
 namespace report {
 

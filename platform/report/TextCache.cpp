@@ -5,7 +5,7 @@
 namespace report {
 
 const RichTextLayout& TextCache::Get(int64_t record, const Element& element, const QFont& font,
-                                     const std::function<std::string()>& bytes) {
+                                     const std::function<std::string_view()>& bytes) {
     for (const Entry& entry : entries_)
         if (entry.record == record && entry.element == &element) return *entry.text;
     std::unique_ptr<QTextDocument> document;

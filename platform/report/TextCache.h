@@ -7,7 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "report/RichTextLayout.h"
 
@@ -20,7 +20,7 @@ class TextCache {
     // The layout of `element`'s text for `record` in `font`, laid out from what `bytes` returns
     // unless one of the last few is that text. Valid until the next call.
     const RichTextLayout& Get(int64_t record, const Element& element, const QFont& font,
-                              const std::function<std::string()>& bytes);
+                              const std::function<std::string_view()>& bytes);
     // How many texts were laid out.
     int64_t Built() const { return built_; }
 

@@ -1,6 +1,9 @@
 #include "report/WorkerThreads.h"
 
+#include <sched.h>
+
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -16,6 +19,14 @@ namespace {
 constexpr std::chrono::milliseconds kTick(20);
 
 }  // namespace
+
+unsigned WorkerThreads(unsigned threads) {
+    if (threads != kSpareCores) return threads;
+    constexpr unsigned kMost = 16;
+    cpu_set_t set;
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::min(kMost, static_cast<unsigned>(std::max(cores, 1)) - 1);
+}
 
 bool RunOnWorkers(unsigned threads,
                   const std::function<void(unsigned index, const std::atomic<bool>& stop)>& work,

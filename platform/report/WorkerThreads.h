@@ -6,6 +6,13 @@
 
 namespace report {
 
+// As many worker threads as the machine has spare cores.
+inline constexpr unsigned kSpareCores = ~0u;
+
+// The threads that `threads` asks for: kSpareCores is one less than the cores this process may
+// use, at most sixteen; any other number is itself.
+unsigned WorkerThreads(unsigned threads);
+
 // Runs `work` on `threads` threads at once (each is given its number from 0 and the stop flag)
 // and meanwhile calls `tick` on the calling thread every few milliseconds, and once more when all
 // have ended. Once `tick` returns false or a worker throws, the stop flag is set for the others;
