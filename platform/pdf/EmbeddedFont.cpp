@@ -1,0 +1,98 @@
+#include "pdf/EmbeddedFont.h"
+
+#include <stdexcept>
+
+#include "pdf/FontInfo.h"
+#include "pdf/FontMaps.h"
+#include "pdf/FontSubset.h"
+
+namespace pdf {
+
+namespace {
+
+// The objects of one font, made in full before any number is reserved, so that a font that
+// cannot be embedded leaves the file as it was.
+struct FontObjects {
+    std::string baseFont;  // "/TAG+NAME"
+    FontInfo info;
+    std::string widths;
+    std::string program;
+    std::string toUnicode;
+};
+
+std::string Ref(int number) {
+    return std::to_string(number) + " 0 R";
+}
+
+void CheckTag(std::string_view tag) {
+    bool capitals = tag.size() == 6;
+    for (const char c : tag) capitals = capitals && c >= 'A' && c <= 'Z';
+    if (!capitals) throw std::invalid_argument("A font subset's tag must be six capital letters");
+}
+
+FontObjects MakeObjects(const FontFace& face, const std::vector<GlyphUse>& glyphs,
+                        std::string_view tag) {
+    FontObjects objects;
+    objects.info = ReadFontInfo(face);
+    objects.baseFont = "/" + std::string(tag) + "+" + objects.info.postScriptName;
+    const std::vector<GlyphUse> unique = UniqueGlyphs(glyphs);
+    std::vector<uint16_t> numbers;
+    numbers.reserve(unique.size());
+    for (const GlyphUse& glyph : unique) numbers.push_back(glyph.glyph);
+    objects.program = SubsetFont(face, numbers, objects.info.postScriptName);
+    objects.widths = WidthEntries(unique);
+    objects.toUnicode = ToUnicodeCMap(unique);
+    return objects;
+}
+
+std::string Type0Font(const FontObjects& objects, int descendant, int toUnicode) {
+    return "<< /Type /Font /Subtype /Type0 /BaseFont " + objects.baseFont +
+           " /Encoding /Identity-H /DescendantFonts [" + Ref(descendant) +
+           "] /ToUnicode " + Ref(toUnicode) + " >>";
+}
+
+std::string CidFont(const FontObjects& objects, int descriptor) {
+    const bool trueType = objects.info.outlines == Outlines::TrueType;
+    return std::string("<< /Type /Font /Subtype ") +
+           (trueType ? "/CIDFontType2" : "/CIDFontType0") + " /BaseFont " + objects.baseFont +
+           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
+           " /FontDescriptor " + Ref(descriptor) + " " + objects.widths +
+           (trueType ? " /CIDToGIDMap /Identity" : "") + " >>";
+}
+
+std::string Descriptor(const FontObjects& objects, int program) {
+    const FontInfo& info = objects.info;
+    const char* file = info.outlines == Outlines::TrueType ? "/FontFile2 " : "/FontFile3 ";
+    return "<< /Type /FontDescriptor /FontName " + objects.baseFont +
+           " /Flags " + std::to_string(info.flags) + " /FontBBox [" +
+           std::to_string(info.bbox[0]) + " " + std::to_string(info.bbox[1]) + " " +
+           std::to_string(info.bbox[2]) + " " + std::to_string(info.bbox[3]) +
+           "] /ItalicAngle " + PdfNumber(info.italicAngle) +
+           " /Ascent " + std::to_string(info.ascent) + " /Descent " + std::to_string(info.descent) +
+           " /CapHeight " + std::to_string(info.capHeight) + " /StemV " +
+           std::to_string(info.stemV) + " " + file + Ref(program) + " >>";
+}
+
+std::string ProgramDictionary(const FontObjects& objects) {
+    if (objects.info.outlines == Outlines::Cff) return "/Subtype /OpenType";
+    return "/Length1 " + std::to_string(objects.program.size());
+}
+
+}  // namespace
+
+void WriteFont(ObjectFile& file, int fontObject, const FontFace& face,
+               const std::vector<GlyphUse>& glyphs, std::string_view tag) {
+    CheckTag(tag);
+    const FontObjects objects = MakeObjects(face, glyphs, tag);
+    const int descendant = file.Reserve();
+    const int descriptor = file.Reserve();
+    const int program = file.Reserve();
+    const int toUnicode = file.Reserve();
+    file.WriteCompressed(program, ProgramDictionary(objects), objects.program);
+    file.WriteCompressed(toUnicode, "", objects.toUnicode);
+    file.Write(descriptor, Descriptor(objects, program));
+    file.Write(descendant, CidFont(objects, descriptor));
+    file.Write(fontObject, Type0Font(objects, descendant, toUnicode));
+}
+
+}  // namespace pdf

@@ -1,0 +1,18 @@
+// The font program that a PDF embeds: the face cut down to the glyphs used, glyph numbers kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pdf/EmbeddedFont.h"
+
+namespace pdf {
+
+// The face as an sfnt file holding only `glyphs` and glyph 0, every glyph keeping its number.
+// Throws std::runtime_error naming the font (`name`) when the face cannot be read or subset, or
+// a glyph is not in it.
+std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs,
+                       const std::string& name);
+
+}  // namespace pdf
