@@ -5,6 +5,7 @@
 #include "pdf/FontInfo.h"
 #include "pdf/FontMaps.h"
 #include "pdf/FontSubset.h"
+#include "pdf/SfntTable.h"
 
 namespace pdf {
 
@@ -39,7 +40,9 @@ FontObjects MakeObjects(const FontFace& face, const std::vector<GlyphUse>& glyph
     std::vector<uint16_t> numbers;
     numbers.reserve(unique.size());
     for (const GlyphUse& glyph : unique) numbers.push_back(glyph.glyph);
-    objects.program = SubsetFont(face, numbers, objects.info.postScriptName);
+    const bool trueType = objects.info.outlines == Outlines::TrueType;
+    objects.program = SubsetFont(face, numbers, objects.info.postScriptName,
+                                 trueType ? Tag("glyf") : Tag("CFF "));
     objects.widths = WidthEntries(unique);
     objects.toUnicode = ToUnicodeCMap(unique);
     return objects;
@@ -47,8 +50,8 @@ FontObjects MakeObjects(const FontFace& face, const std::vector<GlyphUse>& glyph
 
 std::string Type0Font(const FontObjects& objects, int descendant, int toUnicode) {
     return "<< /Type /Font /Subtype /Type0 /BaseFont " + objects.baseFont +
-           " /Encoding /Identity-H /DescendantFonts [" + Ref(descendant) +
-           "] /ToUnicode " + Ref(toUnicode) + " >>";
+           " /Encoding /Identity-H /DescendantFonts [" + Ref(descendant) + "] /ToUnicode " +
+           Ref(toUnicode) + " >>";
 }
 
 std::string CidFont(const FontObjects& objects, int descriptor) {
@@ -63,11 +66,10 @@ std::string CidFont(const FontObjects& objects, int descriptor) {
 std::string Descriptor(const FontObjects& objects, int program) {
     const FontInfo& info = objects.info;
     const char* file = info.outlines == Outlines::TrueType ? "/FontFile2 " : "/FontFile3 ";
-    return "<< /Type /FontDescriptor /FontName " + objects.baseFont +
-           " /Flags " + std::to_string(info.flags) + " /FontBBox [" +
-           std::to_string(info.bbox[0]) + " " + std::to_string(info.bbox[1]) + " " +
-           std::to_string(info.bbox[2]) + " " + std::to_string(info.bbox[3]) +
-           "] /ItalicAngle " + PdfNumber(info.italicAngle) +
+    return "<< /Type /FontDescriptor /FontName " + objects.baseFont + " /Flags " +
+           std::to_string(info.flags) + " /FontBBox [" + std::to_string(info.bbox[0]) + " " +
+           std::to_string(info.bbox[1]) + " " + std::to_string(info.bbox[2]) + " " +
+           std::to_string(info.bbox[3]) + "] /ItalicAngle " + PdfNumber(info.italicAngle) +
            " /Ascent " + std::to_string(info.ascent) + " /Descent " + std::to_string(info.descent) +
            " /CapHeight " + std::to_string(info.capHeight) + " /StemV " +
            std::to_string(info.stemV) + " " + file + Ref(program) + " >>";

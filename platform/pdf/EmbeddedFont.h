@@ -22,8 +22,8 @@ struct FontFace {
 
 struct GlyphUse {
     uint16_t glyph = 0;
-    double width = 0;        // advance in thousandths of the em, as the text was laid out with
-    std::u32string text;     // the characters the glyph stands for; empty: unknown
+    double width = 0;     // advance in thousandths of the em, as the text was laid out with
+    std::u32string text;  // the characters the glyph stands for; empty: unknown
 };
 
 // Writes `face` as a Type0 font dictionary in object `fontObject` of `file` (already reserved),

@@ -32,17 +32,20 @@ std::string NumberOfThousandths(int64_t thousandths) {
     return text + "." + digits;
 }
 
-int64_t CommonestWidth(const std::vector<GlyphUse>& glyphs) {
+// Readers take /DW as an integer only (poppler ignores one with decimals), so the default is the
+// commonest width rounded; the glyphs that have exactly it go without an entry.
+int64_t DefaultWidth(const std::vector<GlyphUse>& glyphs) {
     std::map<int64_t, int> counts;
     for (const GlyphUse& glyph : glyphs) ++counts[Thousandths(glyph.width)];
     int64_t commonest = 1000 * 1000;
     int most = 0;
-    for (const auto& [width, count] : counts)
+    for (const auto& [width, count] : counts) {
         if (count > most) {
             commonest = width;
             most = count;
         }
-    return commonest;
+    }
+    return commonest >= 0 ? (commonest + 500) / 1000 * 1000 : -((-commonest + 500) / 1000 * 1000);
 }
 
 std::string Hex4(unsigned value) {
@@ -96,7 +99,7 @@ std::string PdfNumber(double value) {
 }
 
 std::string WidthEntries(const std::vector<GlyphUse>& glyphs) {
-    const int64_t common = CommonestWidth(glyphs);
+    const int64_t common = DefaultWidth(glyphs);
     std::string runs;
     int next = -1;  // the glyph that would continue the open run
     for (const GlyphUse& glyph : glyphs) {

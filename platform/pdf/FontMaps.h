@@ -14,8 +14,8 @@ std::vector<GlyphUse> UniqueGlyphs(const std::vector<GlyphUse>& glyphs);
 // `value` as a PDF number: at most three decimals, no exponent; 0 for what is not finite.
 std::string PdfNumber(double value);
 
-// "/DW w /W [...]" for glyphs from UniqueGlyphs: the commonest width as the default, the others in
-// runs of consecutive glyphs.
+// "/DW w /W [...]" for glyphs from UniqueGlyphs: the commonest width, rounded to a whole number, as
+// the default, the other widths in runs of consecutive glyphs.
 std::string WidthEntries(const std::vector<GlyphUse>& glyphs);
 
 // A ToUnicode CMap for glyphs from UniqueGlyphs, the glyph number being the two-byte code; glyphs

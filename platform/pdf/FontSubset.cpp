@@ -27,10 +27,9 @@ using Input = std::unique_ptr<hb_subset_input_t, InputRelease>;
 
 // What a PDF reader never looks at: text layout, and the colour and bitmap glyphs it cannot draw.
 constexpr uint32_t kUnusedTables[] = {
-    Tag("GSUB"), Tag("GPOS"), Tag("GDEF"), Tag("BASE"), Tag("JSTF"), Tag("MATH"),
-    Tag("kern"), Tag("DSIG"), Tag("COLR"), Tag("CPAL"), Tag("SVG "), Tag("sbix"),
-    Tag("CBDT"), Tag("CBLC"), Tag("EBDT"), Tag("EBLC"), Tag("EBSC"), Tag("LTSH"),
-    Tag("VDMX"), Tag("hdmx"), Tag("PCLT"),
+    Tag("GSUB"), Tag("GPOS"), Tag("GDEF"), Tag("BASE"), Tag("JSTF"), Tag("MATH"), Tag("kern"),
+    Tag("DSIG"), Tag("COLR"), Tag("CPAL"), Tag("SVG "), Tag("sbix"), Tag("CBDT"), Tag("CBLC"),
+    Tag("EBDT"), Tag("EBLC"), Tag("EBSC"), Tag("LTSH"), Tag("VDMX"), Tag("hdmx"), Tag("PCLT"),
 };
 
 [[noreturn]] void Fail(const std::string& name, const std::string& why) {
@@ -57,15 +56,17 @@ Input SubsetInput(const std::vector<uint16_t>& glyphs, const std::string& name) 
     for (const uint16_t glyph : glyphs) hb_set_add(kept, glyph);
     hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     for (const uint32_t tag : kUnusedTables) hb_set_add(dropped, tag);
-    // The page contents draw by the original glyph numbers.
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+    // The page contents draw by the original glyph numbers; a reader shows glyph 0's box for a
+    // code the font lacks.
+    hb_subset_input_set_flags(input.get(),
+                              HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
     return input;
 }
 
 }  // namespace
 
 std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs,
-                       const std::string& name) {
+                       const std::string& name, uint32_t outlines) {
     const Face source = FaceOfTables(face);
     const unsigned count = hb_face_get_glyph_count(source.get());
     if (count == 0) Fail(name, "it has no glyphs (maxp)");
@@ -76,6 +77,10 @@ std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs
     const Input input = SubsetInput(glyphs, name);
     const Face subset(hb_subset_or_fail(source.get(), input.get()));
     if (!subset) Fail(name, "HarfBuzz cannot subset it");
+    // Outlines that HarfBuzz cannot read are left out of the subset rather than failing it.
+    const Blob outlineTable(hb_face_reference_table(subset.get(), outlines));
+    if (hb_blob_get_length(outlineTable.get()) == 0)
+        Fail(name, "HarfBuzz cannot read its outlines");
     const Blob file(hb_face_reference_blob(subset.get()));
     unsigned length = 0;
     const char* data = hb_blob_get_data(file.get(), &length);

@@ -9,10 +9,10 @@
 
 namespace pdf {
 
-// The face as an sfnt file holding only `glyphs` and glyph 0, every glyph keeping its number.
-// Throws std::runtime_error naming the font (`name`) when the face cannot be read or subset, or
-// a glyph is not in it.
+// The face as an sfnt file holding only `glyphs` and glyph 0, every glyph keeping its number, and
+// its outlines in table `outlines` ("glyf" or "CFF "). Throws std::runtime_error naming the font
+// (`name`) when the face cannot be read or subset, or a glyph is not in it.
 std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs,
-                       const std::string& name);
+                       const std::string& name, uint32_t outlines);
 
 }  // namespace pdf

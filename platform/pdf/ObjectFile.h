@@ -36,8 +36,7 @@ class ObjectFile {
     void Finish(int root, int info);
 
   private:
-    void Append(int number, const std::string& head, std::string_view data,
-                std::string_view tail);
+    void Append(int number, const std::string& head, std::string_view data, std::string_view tail);
 
     Sink sink_;
     std::atomic<int> next_ = 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -17,7 +18,6 @@ namespace {
 using pdf::GlyphUse;
 using pdf::Tag;
 using pdftest::kLiberationSans;
-using pdftest::Run;
 
 const std::u32string kCzech = U"Příliš žluťoučký kůň úpěl ďábelské ódy";
 
@@ -45,7 +45,7 @@ std::string After(const std::string& pdf, const std::string& key) {
 }
 
 std::string Text(const std::string& pdf) {
-    std::string text = Run("pdftotext -enc UTF-8 " + pdf + " -").output;
+    std::string text = pdftest::Run("pdftotext -enc UTF-8 " + pdf + " -").output;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\f')) text.pop_back();
     return text;
 }
@@ -73,7 +73,7 @@ std::string Utf8(const std::u32string& text) {
 }
 
 void ExpectValidPdf(const std::string& pdf) {
-    const pdftest::ToolRun check = Run("qpdf --check " + pdf);
+    const pdftest::ToolRun check = pdftest::Run("qpdf --check " + pdf);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("No syntax or stream encoding errors"), std::string::npos)
         << check.output;
@@ -84,11 +84,24 @@ TEST_F(EmbeddedFont, TrueTypeSubsetGivesItsCzechTextBack) {
     pdftest::OnePagePdf(pdf, pdftest::ReadFace(kLiberationSans),
                         pdftest::Glyphs(kLiberationSans, kCzech));
     ExpectValidPdf(pdf);
-    const std::string fonts = Run("pdffonts " + pdf).output;
+    const std::string fonts = pdftest::Run("pdffonts " + pdf).output;
     EXPECT_TRUE(std::regex_search(
         fonts, std::regex(R"(\nABCDEF\+LiberationSans +CID TrueType +Identity-H +yes yes yes )")))
         << fonts;
     EXPECT_EQ(Text(pdf), Utf8(kCzech));
+}
+
+// Where a reader ends the line follows from the widths in the font alone.
+TEST_F(EmbeddedFont, ReaderPlacesTheGlyphsByTheirWidths) {
+    const std::string pdf = Path("placed.pdf");
+    const std::vector<GlyphUse> glyphs = pdftest::Glyphs(kLiberationSans, kCzech);
+    pdftest::OnePagePdf(pdf, pdftest::ReadFace(kLiberationSans), glyphs);
+    double right = pdftest::kTextLeft;
+    for (const GlyphUse& glyph : glyphs) right += glyph.width * pdftest::kTextSize / 1000;
+    const std::string words = pdftest::Run("pdftotext -bbox " + pdf + " -").output;
+    const size_t last = words.rfind("xMax=\"");
+    ASSERT_NE(last, std::string::npos) << words;
+    EXPECT_NEAR(std::stod(words.substr(last + 6)), right, 0.01) << words;
 }
 
 TEST_F(EmbeddedFont, SubsetKeepsGlyphNumbersAndOnlyTheGlyphsUsed) {
@@ -96,15 +109,17 @@ TEST_F(EmbeddedFont, SubsetKeepsGlyphNumbersAndOnlyTheGlyphsUsed) {
     const std::vector<GlyphUse> glyphs = pdftest::Glyphs(kLiberationSans, U"Příliš žluťoučký");
     const std::string bytes = pdftest::OnePagePdf(pdf, pdftest::ReadFace(kLiberationSans), glyphs);
     const std::string program = Path("subset.ttf");
-    ASSERT_EQ(Run("qpdf --show-object=" + After(bytes, "/FontFile2 ") +
-                  " --filtered-stream-data " + pdf + " > " + program)
+    ASSERT_EQ(pdftest::Run("qpdf --show-object=" + After(bytes, "/FontFile2 ") +
+                           " --filtered-stream-data " + pdf + " > " + program)
                   .status,
               0);
     const std::string original = pdftest::ReadFile(kLiberationSans);
     const std::string subset = pdftest::ReadFile(program);
     EXPECT_LT(subset.size() * 4, original.size());
     EXPECT_EQ(After(bytes, "/Length1 "), std::to_string(subset.size()));
-    EXPECT_EQ(pdftest::GlyphCount(subset), pdftest::GlyphCount(original));
+    uint16_t last = 0;
+    for (const GlyphUse& glyph : glyphs) last = std::max(last, glyph.glyph);
+    EXPECT_GT(pdftest::GlyphCount(subset), last) << "glyph numbers kept";
     for (const GlyphUse& used : {glyphs[0], glyphs[1], glyphs[9]}) {
         const pdftest::Extents want = pdftest::GlyphExtents(original, used.glyph);
         const pdftest::Extents got = pdftest::GlyphExtents(subset, used.glyph);
@@ -115,6 +130,16 @@ TEST_F(EmbeddedFont, SubsetKeepsGlyphNumbersAndOnlyTheGlyphsUsed) {
     const uint16_t unused = pdftest::Glyphs(kLiberationSans, U"Q")[0].glyph;
     EXPECT_GT(pdftest::GlyphExtents(original, unused).width, 0);
     EXPECT_EQ(pdftest::GlyphExtents(subset, unused).width, 0);
+}
+
+TEST_F(EmbeddedFont, FaceWithoutAnyOutlineUsedStillEmbeds) {
+    const pdf::FontFace face = pdftest::ReadFace(kLiberationSans);
+    for (const std::u32string& text : {std::u32string(), std::u32string(U"  ")}) {
+        const std::string pdf = Path("spaces.pdf");
+        pdftest::OnePagePdf(pdf, face, pdftest::Glyphs(kLiberationSans, text));
+        ExpectValidPdf(pdf);
+        EXPECT_NE(pdftest::Run("pdffonts " + pdf).output.find("CID TrueType"), std::string::npos);
+    }
 }
 
 // The tokens of the array that follows `key`, brackets as tokens of their own.
@@ -156,10 +181,13 @@ std::map<int, double> WidthsOf(const std::string& pdf) {
 
 TEST_F(EmbeddedFont, WidthsInTheFontAreTheWidthsGiven) {
     std::vector<GlyphUse> glyphs = pdftest::Glyphs(kLiberationSans, kCzech + U"0123456789");
-    for (size_t i = 0; i < glyphs.size(); i += 3) glyphs[i].width += 0.25;
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        glyphs[i].width = std::round(glyphs[i].width) + (i % 3 == 0 ? 0.25 : 0);
     const std::string bytes =
         pdftest::OnePagePdf(Path("widths.pdf"), pdftest::ReadFace(kLiberationSans), glyphs);
-    const double defaultWidth = std::stod(After(bytes, "/DW "));
+    const std::string defaultText = After(bytes, "/DW ");
+    EXPECT_EQ(defaultText.find('.'), std::string::npos) << "a reader takes only a whole number";
+    const double defaultWidth = std::stod(defaultText);
     const std::map<int, double> widths = WidthsOf(bytes);
     std::map<int, double> given;
     for (const GlyphUse& glyph : glyphs) given.try_emplace(glyph.glyph, glyph.width);
@@ -210,8 +238,8 @@ TEST_P(FontDescriptor, DescribesTheFace) {
 // (OS/2 version 1): its ascent stands in.
 INSTANTIATE_TEST_SUITE_P(
     Faces, FontDescriptor,
-    testing::Values(DescriptorCase{"liberation2/LiberationSans-Regular.ttf", "LiberationSans",
-                                   "32", "0", "905", "-212", "688", "96"},
+    testing::Values(DescriptorCase{"liberation2/LiberationSans-Regular.ttf", "LiberationSans", "32",
+                                   "0", "905", "-212", "688", "96"},
                     DescriptorCase{"liberation2/LiberationSerif-Regular.ttf", "LiberationSerif",
                                    "34", "0", "891", "-216", "655", "96"},
                     DescriptorCase{"liberation2/LiberationMono-Italic.ttf", "LiberationMono-Italic",
@@ -237,7 +265,8 @@ TEST_F(EmbeddedFont, CharacterAboveTheBasicPlaneComesBack) {
 }
 
 TEST_F(EmbeddedFont, CffFaceIsEmbeddedAsOpenType) {
-    const pdftest::ToolRun list = Run("fc-list : file fontformat | grep 'CFF$' | head -n 1");
+    const pdftest::ToolRun list =
+        pdftest::Run("fc-list : file fontformat | grep 'CFF$' | head -n 1");
     const std::string file = list.output.substr(0, list.output.find(':'));
     if (list.output.empty() || !std::filesystem::exists(file)) GTEST_SKIP() << "no CFF face";
     const std::string pdf = Path("cff.pdf");
@@ -248,7 +277,7 @@ TEST_F(EmbeddedFont, CffFaceIsEmbeddedAsOpenType) {
     EXPECT_NE(bytes.find("/FontFile3 "), std::string::npos);
     EXPECT_NE(bytes.find("/Subtype /OpenType"), std::string::npos);
     EXPECT_EQ(bytes.find("/CIDToGIDMap"), std::string::npos);
-    EXPECT_NE(Run("pdffonts " + pdf).output.find("CID Type 0C (OT)"), std::string::npos);
+    EXPECT_NE(pdftest::Run("pdffonts " + pdf).output.find("CID Type 0C (OT)"), std::string::npos);
     EXPECT_EQ(Text(pdf), "Hello");
 }
 
@@ -259,7 +288,7 @@ TEST_F(EmbeddedFont, NameComesFromTheFallbackWhenTheFaceHasNone) {
     const std::string pdf = Path("fallback.pdf");
     pdftest::OnePagePdf(pdf, face, pdftest::Glyphs(kLiberationSans, U"Ab"));
     ExpectValidPdf(pdf);
-    const std::string fonts = Run("pdffonts " + pdf).output;
+    const std::string fonts = pdftest::Run("pdffonts " + pdf).output;
     EXPECT_NE(fonts.find("\nABCDEF+LiberationSansBold1 "), std::string::npos) << fonts;
 
     face.fallbackName = " ()";
@@ -293,7 +322,8 @@ TEST_P(BrokenFont, ThrowsAndWritesNothing) {
     const BrokenFace& c = GetParam();
     pdf::FontFace face = pdftest::ReadFace(kLiberationSans);
     for (const char* name : c.remove) face.tables.erase(TagOf(name));
-    for (const char* name : c.garble) face.tables[TagOf(name)] = std::string("\x01\x00\x04\x02garbage", 11);
+    for (const char* name : c.garble)
+        face.tables[TagOf(name)] = std::string("\x01\x00\x04\x02garbage", 11);
     std::vector<GlyphUse> glyphs = pdftest::Glyphs(kLiberationSans, U"Ab");
     glyphs.push_back({c.glyph, 500, U"?"});
 
@@ -307,20 +337,20 @@ TEST_P(BrokenFont, ThrowsAndWritesNothing) {
     } catch (const std::exception& error) {
         EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
-    EXPECT_EQ(bytes, header);
+    EXPECT_TRUE(bytes == header) << "wrote " << bytes.size() - header.size() << " bytes";
     EXPECT_EQ(file.Reserve(), font + 1) << "numbers reserved for a font that was not written";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, BrokenFont,
-    testing::Values(
-        BrokenFace{"no outlines", "ABCDEF", {"glyf", "loca"}, {}, 3, "LiberationSans"},
-        BrokenFace{"glyf without loca", "ABCDEF", {"loca"}, {}, 3, "neither TrueType"},
-        BrokenFace{"no head", "ABCDEF", {"head"}, {}, 3, "head table"},
-        BrokenFace{"garbled CFF", "ABCDEF", {"glyf", "loca"}, {"CFF "}, 3, "LiberationSans"},
-        BrokenFace{"garbled maxp", "ABCDEF", {}, {"maxp"}, 3, "LiberationSans"},
-        BrokenFace{"glyph not in the face", "ABCDEF", {}, {}, 60000, "glyph 60000"},
-        BrokenFace{"tag too short", "ABC", {}, {}, 3, "six capital letters"},
-        BrokenFace{"tag not capitals", "abcdef", {}, {}, 3, "six capital letters"}));
+    testing::Values(BrokenFace{"no outlines", "ABCDEF", {"glyf", "loca"}, {}, 3, "LiberationSans"},
+                    BrokenFace{"glyf without loca", "ABCDEF", {"loca"}, {}, 3, "neither TrueType"},
+                    BrokenFace{"no head", "ABCDEF", {"head"}, {}, 3, "head table"},
+                    BrokenFace{
+                        "garbled CFF", "ABCDEF", {"glyf", "loca"}, {"CFF "}, 3, "LiberationSans"},
+                    BrokenFace{"garbled maxp", "ABCDEF", {}, {"maxp"}, 3, "LiberationSans"},
+                    BrokenFace{"glyph not in the face", "ABCDEF", {}, {}, 60000, "glyph 60000"},
+                    BrokenFace{"tag too short", "ABC", {}, {}, 3, "six capital letters"},
+                    BrokenFace{"tag not capitals", "abcdef", {}, {}, 3, "six capital letters"}));
 
 }  // namespace

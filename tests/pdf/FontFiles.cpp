@@ -45,7 +45,8 @@ std::string Hex(uint16_t glyph) {
 std::string Content(const std::vector<pdf::GlyphUse>& glyphs) {
     std::string codes;
     for (const pdf::GlyphUse& glyph : glyphs) codes += Hex(glyph.glyph);
-    return "BT /F1 14 Tf 40 760 Td <" + codes + "> Tj ET";
+    return "BT /F1 " + std::to_string(kTextSize) + " Tf " + std::to_string(kTextLeft) +
+           " 760 Td <" + codes + "> Tj ET";
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ struct Extents {
 unsigned GlyphCount(const std::string& fontFile);
 Extents GlyphExtents(const std::string& fontFile, uint16_t glyph);
 
-// A PDF of one page that shows `glyphs` in order with `face` embedded; returns its bytes.
+// A PDF of one page that shows `glyphs` in order with `face` embedded, from kTextLeft points at
+// kTextSize points; returns its bytes.
+constexpr double kTextLeft = 40;
+constexpr double kTextSize = 14;
 std::string OnePagePdf(const std::string& path, const pdf::FontFace& face,
                        const std::vector<pdf::GlyphUse>& glyphs);
 
