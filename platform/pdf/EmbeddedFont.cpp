@@ -35,7 +35,7 @@ FontObjects MakeObjects(const FontFace& face, const std::vector<GlyphUse>& glyph
                         std::string_view tag) {
     FontObjects objects;
     objects.info = ReadFontInfo(face);
-    objects.baseFont = "/" + std::string(tag) + "+" + objects.info.postScriptName;
+    objects.baseFont.append("/").append(tag).append("+").append(objects.info.postScriptName);
     const std::vector<GlyphUse> unique = UniqueGlyphs(glyphs);
     std::vector<uint16_t> numbers;
     numbers.reserve(unique.size());

@@ -22,7 +22,8 @@ std::string NumberOfThousandths(int64_t thousandths) {
     const bool negative = thousandths < 0;
     const uint64_t magnitude =
         negative ? static_cast<uint64_t>(-thousandths) : static_cast<uint64_t>(thousandths);
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 1000);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(magnitude / 1000);
     const auto fraction = static_cast<unsigned>(magnitude % 1000);
     if (fraction == 0) return text;
     char decimals[8];
@@ -123,7 +124,8 @@ std::string ToUnicodeCMap(const std::vector<GlyphUse>& glyphs) {
     std::vector<std::string> entries;
     for (const GlyphUse& glyph : glyphs) {
         const std::string text = Utf16Hex(glyph.text);
-        if (!text.empty()) entries.push_back("<" + Hex4(glyph.glyph) + "> <" + text + ">\n");
+        if (!text.empty())
+            entries.push_back(std::string("<").append(Hex4(glyph.glyph)) + "> <" + text + ">\n");
     }
     return "/CIDInit /ProcSet findresource begin\n"
            "12 dict begin\n"
