@@ -31,6 +31,10 @@ struct GlyphUse {
 // glyphs of `glyphs`, and a ToUnicode map. `tag` (six capital letters) prefixes the font's name
 // as a subset's must. Throws std::runtime_error with a clear message when the face cannot be
 // read or subset.
+// `glyphs` may name a glyph more than once: its first width and its first text that is not empty
+// count. Nothing is written into `file`, and no number reserved, when the font cannot be embedded
+// (std::runtime_error, naming the font) or `tag` is not six capital letters
+// (std::invalid_argument); an error of `file`'s sink may leave some of the font's objects written.
 void WriteFont(ObjectFile& file, int fontObject, const FontFace& face,
                const std::vector<GlyphUse>& glyphs, std::string_view tag);
 
