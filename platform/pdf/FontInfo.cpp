@@ -66,7 +66,7 @@ Outlines OutlinesOf(const FontFace& face, const std::string& name) {
 
 bool IsSerif(const SfntTable& os2) {
     const int familyClass = os2.S16(30) >> 8;
-    if (familyClass != 0) return familyClass < kSansClass && familyClass != 6;
+    if (familyClass != 0) return familyClass > 0 && familyClass < kSansClass && familyClass != 6;
     // Without a class: the PANOSE serif style of a Latin text face (2 to 10 have serifs).
     const int serifStyle = os2.U8(33);
     return os2.U8(32) == 2 && serifStyle >= 2 && serifStyle <= 10;
