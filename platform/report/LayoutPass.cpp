@@ -42,8 +42,8 @@ class LocalClock {
 
 class Planner {
   public:
-    Planner(Report& report, unsigned measuringThreads)
-        : report_(report), page_(report.page), measuringThreads_(measuringThreads) {
+    Planner(Report& report, unsigned measuringThreads, PageSink* sink)
+        : report_(report), page_(report.page), measuringThreads_(measuringThreads), sink_(sink) {
         if (const Band* footer = report.PageFooter(); footer && footer->Enabled())
             footerHeight_ = footer->HeightMm();
         footerTop_ = page_.heightMm - page_.bottomMm - footerHeight_;
@@ -65,6 +65,7 @@ class Planner {
 
     PagePlan Finish() {
         if (!plan_.pages.empty() && report_.options.lastPageFooter) PlaceFooter();
+        if (!plan_.pages.empty()) PageDone();
         return std::move(plan_);
     }
 
@@ -82,10 +83,10 @@ class Planner {
         db::ClientDataSet& store = report_.DataSet();
         std::unique_ptr<MeasureAhead>& ahead = ahead_[growing];
         if (!ahead)
-            ahead = std::make_unique<MeasureAhead>(store, store.FieldByName(growing->field).Index(),
-                                                   growing->font.value_or(report_.baseFont),
-                                                   growing->widthMm, store.RecordCount(),
-                                                   measuringThreads_);
+            ahead = std::make_unique<MeasureAhead>(
+                store, store.FieldByName(growing->field).Index(),
+                growing->font.value_or(report_.baseFont), growing->widthMm, store.RecordCount(),
+                measuringThreads_, sink_ ? sink_->Drawer() : nullptr);
         return ahead->Take(record);
     }
 
@@ -100,6 +101,9 @@ class Planner {
         placed.band = &band;
         placed.record = record;
         placed.detailNumber = detailNumber;
+        drawing_ = growing && text && text->drawing
+                       ? std::make_tuple(record, growing, text->drawing)
+                       : PageSink::Drawings::value_type{};
         if (full <= Room() + kEpsilonMm) {
             Put(placed, full);
             return;
@@ -159,12 +163,24 @@ class Planner {
         placed.topMm = y_;
         placed.heightMm = height;
         placed.placedAt = clock_.Now();
+        if (sink_ && placed.band != nullptr && std::get<2>(drawing_) &&
+            placed.record == std::get<0>(drawing_))
+            drawings_.push_back(drawing_);
         plan_.pages.back().bands.push_back(placed);
         y_ += height;
     }
 
+    void PageDone() {
+        if (sink_)
+            sink_->PageDone(plan_, static_cast<int>(plan_.pages.size()) - 1, std::move(drawings_));
+        drawings_.clear();
+    }
+
     void NewPage() {
-        if (!plan_.pages.empty()) PlaceFooter();
+        if (!plan_.pages.empty()) {
+            PlaceFooter();
+            PageDone();
+        }
         PlannedPage page;
         page.number = static_cast<int>(plan_.pages.size()) + 1;
         plan_.pages.push_back(std::move(page));
@@ -193,6 +209,10 @@ class Planner {
     Report& report_;
     const PageSettings& page_;
     const unsigned measuringThreads_;
+    PageSink* const sink_;
+    // The drawing of the growing text of the band being placed, and those of the page's bands.
+    PageSink::Drawings::value_type drawing_;
+    PageSink::Drawings drawings_;
     std::map<const Element*, std::unique_ptr<MeasureAhead>> ahead_;
     LocalClock clock_;
     PagePlan plan_;
@@ -204,10 +224,10 @@ class Planner {
 
 }  // namespace
 
-std::optional<PagePlan> LayOut(Report& report, const Progress& progress,
-                               unsigned measuringThreads) {
+std::optional<PagePlan> LayOut(Report& report, const Progress& progress, unsigned measuringThreads,
+                               PageSink* sink) {
     db::ClientDataSet& store = report.DataSet();
-    Planner planner(report, measuringThreads);
+    Planner planner(report, measuringThreads, sink);
     store.First();
     const int64_t total = store.RecordCount();
     if (total == 0 || store.Eof()) {

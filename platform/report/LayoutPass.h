@@ -17,10 +17,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "report/PagePlan.h"
 #include "report/Report.h"
+#include "report/TextDrawing.h"
 #include "report/WorkerThreads.h"
 
 namespace report {
@@ -29,10 +33,25 @@ namespace report {
 // false to stop the pass.
 using Progress = std::function<bool(int64_t done, int64_t total)>;
 
+// Takes each page as soon as the pass has planned it whole, for a writer that works in the same
+// pass; the plan is the same with one as without.
+class PageSink {
+  public:
+    // The growing texts of one page drawn beforehand, by record and element.
+    using Drawings =
+        std::vector<std::tuple<int64_t, const Element*, std::shared_ptr<const TextDrawing>>>;
+
+    virtual ~PageSink() = default;
+    // Draws each growing text as it is measured, or null.
+    virtual const TextDrawer* Drawer() const = 0;
+    // Page `index` of `plan` is planned and stays as it is; the store is on the page's last record.
+    virtual void PageDone(const PagePlan& plan, int index, Drawings drawings) = 0;
+};
+
 // The plan of `report`'s pages, or nullopt when `progress` stopped the pass. The texts are
 // measured ahead on `measuringThreads` threads (the plan is the same for any number, 0 included);
-// the after-print events must not change them.
+// the after-print events must not change them. A `sink` gets each page as it is planned.
 std::optional<PagePlan> LayOut(Report& report, const Progress& progress = {},
-                               unsigned measuringThreads = kSpareCores);
+                               unsigned measuringThreads = kSpareCores, PageSink* sink = nullptr);
 
 }  // namespace report

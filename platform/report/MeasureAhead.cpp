@@ -19,8 +19,13 @@ constexpr int64_t kFewRecords = 16;
 }  // namespace
 
 MeasureAhead::MeasureAhead(db::ClientDataSet& store, int field, QFont font, double widthMm,
-                           int64_t records, unsigned threads)
-    : store_(store), field_(field), font_(std::move(font)), widthMm_(widthMm), records_(records) {
+                           int64_t records, unsigned threads, const TextDrawer* drawer)
+    : store_(store),
+      field_(field),
+      font_(std::move(font)),
+      widthMm_(widthMm),
+      records_(records),
+      drawer_(drawer) {
     const unsigned workers = WorkerThreads(threads);
     // A short report is measured sooner than threads are started.
     if (records_ < kFewRecords) return;
@@ -40,14 +45,16 @@ MeasureAhead::~MeasureAhead() {
 }
 
 // Each thread lays its texts out in one document of its own, saving a document for each text.
-TextMeasure MeasureAhead::MeasureNow(QTextDocument& reuse, std::string_view bytes) const {
+TextMeasure MeasureAhead::MeasureNow(QTextDocument& reuse, TextDrawer::Pen* pen,
+                                     std::string_view bytes) const {
     const RichTextLayout text(reuse, bytes, font_, widthMm_);
-    return {text.HeightMm(), text.LineBottomsMm()};
+    return {text.HeightMm(), text.LineBottomsMm(), pen ? pen->Draw(text) : nullptr};
 }
 
 TextMeasure MeasureAhead::MeasureHere(int64_t record) {
     if (!here_) here_ = std::make_unique<QTextDocument>();
-    return MeasureNow(*here_, store_.ValueViewAt(record, field_));
+    if (drawer_ && !herePen_) herePen_ = drawer_->NewPen();
+    return MeasureNow(*here_, herePen_.get(), store_.ValueViewAt(record, field_));
 }
 
 void MeasureAhead::QueueUpTo(int64_t end) {
@@ -94,6 +101,7 @@ TextMeasure MeasureAhead::Take(int64_t record) {
 
 void MeasureAhead::Work() {
     QTextDocument reuse;
+    const std::unique_ptr<TextDrawer::Pen> pen = drawer_ ? drawer_->NewPen() : nullptr;
     for (;;) {
         std::unique_lock lock(mutex_);
         work_.wait(lock, [&] { return stop_ || next_ < queued_; });
@@ -104,7 +112,7 @@ void MeasureAhead::Work() {
         TextMeasure measure;
         bool failed = false;
         try {
-            measure = MeasureNow(reuse, job.bytes);
+            measure = MeasureNow(reuse, pen.get(), job.bytes);
         } catch (...) {
             failed = true;
         }

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/TextDrawing.h"
 #include "report/TextMeasure.h"
 
 class QTextDocument;
@@ -33,8 +34,9 @@ class MeasureAhead {
     // Measures the field `field` of the records 0 to `records` - 1 of `store` in `font` and
     // `widthMm` on `threads` worker threads (kSpareCores: one less than the machine's cores, at
     // most sixteen). The store must not change while the object lives.
+    // With a `drawer`, each text is also drawn by the thread that measures it.
     MeasureAhead(db::ClientDataSet& store, int field, QFont font, double widthMm, int64_t records,
-                 unsigned threads);
+                 unsigned threads, const TextDrawer* drawer = nullptr);
     ~MeasureAhead();
     MeasureAhead(const MeasureAhead&) = delete;
     MeasureAhead& operator=(const MeasureAhead&) = delete;
@@ -51,7 +53,8 @@ class MeasureAhead {
         bool failed = false;  // measured again on the calling thread, where the error belongs
     };
 
-    TextMeasure MeasureNow(QTextDocument& reuse, std::string_view bytes) const;
+    TextMeasure MeasureNow(QTextDocument& reuse, TextDrawer::Pen* pen,
+                           std::string_view bytes) const;
     TextMeasure MeasureHere(int64_t record);
     void QueueUpTo(int64_t end);
     void Work();
@@ -61,6 +64,7 @@ class MeasureAhead {
     const QFont font_;
     const double widthMm_;
     const int64_t records_;
+    const TextDrawer* drawer_;
 
     std::mutex mutex_;
     std::condition_variable work_, done_;
@@ -72,6 +76,7 @@ class MeasureAhead {
     bool taking_ = false;  // the walk waits for its next text
     std::vector<std::unique_ptr<QThread>> workers_;
     std::unique_ptr<QTextDocument> here_;  // the calling thread's, made when first needed
+    std::unique_ptr<TextDrawer::Pen> herePen_;
 };
 
 }  // namespace report

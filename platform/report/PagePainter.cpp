@@ -12,7 +12,9 @@
 #include "db/ClientDataSet.h"
 #include "db/PictureValue.h"
 #include "pictures/BitmapCodec.h"
+#include "report/PageCanvas.h"
 #include "report/RichTextLayout.h"
+#include "report/TextDrawing.h"
 #include "richtext/QtString.h"
 
 namespace report {
@@ -34,20 +36,18 @@ QString DateAndTime(const QDateTime& at) {
 class PagePaint {
   public:
     PagePaint(const Report& report, const PagePlan& plan, const PlannedPage& page,
-              QPainter& painter, double pxPerMm, TextCache& texts, const PaintValues* values)
+              PageCanvas& canvas, double pxPerMm, TextCache& texts, const PaintValues* values)
         : report_(report),
           plan_(plan),
           page_(page),
-          painter_(painter),
+          canvas_(canvas),
           pxPerMm_(pxPerMm),
           texts_(texts),
           values_(values) {}
 
     void Run() {
-        painter_.save();
-        painter_.fillRect(Px(QRectF(0, 0, report_.page.widthMm, report_.page.heightMm)), Qt::white);
+        canvas_.FillRect(Px(QRectF(0, 0, report_.page.widthMm, report_.page.heightMm)), Qt::white);
         for (const PlacedBand& placed : page_.bands) PaintBand(placed);
-        painter_.restore();
     }
 
   private:
@@ -58,8 +58,8 @@ class PagePaint {
 
     // `font` at its point size on this device at this scale.
     QFont DeviceFont(const QFont& font) const {
-        QFont scaled(font, painter_.device());
-        const double deviceDpi = painter_.device()->logicalDpiY();
+        QFont scaled(font, canvas_.Device());
+        const double deviceDpi = canvas_.Device()->logicalDpiY();
         scaled.setPointSizeF(font.pointSizeF() * pxPerMm_ * kMmPerInch / deviceDpi);
         return scaled;
     }
@@ -69,7 +69,7 @@ class PagePaint {
         const double width = report_.page.BandWidth();
         const QRectF bandMm(left, placed.topMm, width, placed.heightMm);
         // Bands do not clip: a text sized to its content may reach past the band's right edge.
-        painter_.fillRect(Px(bandMm), Qt::white);
+        canvas_.FillRect(Px(bandMm), Qt::white);
         for (const auto& element : placed.band->Elements()) {
             if (placed.continuation && !element->Grows()) continue;
             PaintElement(placed, *element, bandMm);
@@ -119,17 +119,15 @@ class PagePaint {
     void PaintText(const Element& element, const QString& text, const QRectF& bandMm) {
         if (text.isEmpty()) return;
         const QFont font = DeviceFont(element.font.value_or(report_.baseFont));
-        const QFontMetricsF metrics(font, painter_.device());
+        const QFontMetricsF metrics(font, canvas_.Device());
         const double widthMm = metrics.horizontalAdvance(text) / pxPerMm_;
         const double heightMm = std::max(element.heightMm, metrics.height() / pxPerMm_);
         const double leftMm = element.alignment == Alignment::CenterOnBand
                                   ? bandMm.left() + (bandMm.width() - widthMm) / 2
                                   : bandMm.left() + element.leftMm;
         const QRectF box = Px(QRectF(leftMm, bandMm.top() + element.topMm, widthMm, heightMm));
-        painter_.fillRect(box, element.background);
-        painter_.setFont(font);
-        painter_.setPen(Qt::black);
-        painter_.drawText(QPointF(box.left(), box.top() + metrics.ascent()), text);
+        canvas_.FillRect(box, element.background);
+        canvas_.DrawText(QPointF(box.left(), box.top() + metrics.ascent()), font, text);
     }
 
     void PaintPicture(const PlacedBand& placed, const Element& element, const QRectF& bandMm) {
@@ -146,34 +144,36 @@ class PagePaint {
         const QRectF imageMm(boxMm.center().x() - naturalMm.width() / 2,
                              boxMm.center().y() - naturalMm.height() / 2, naturalMm.width(),
                              naturalMm.height());
-        painter_.save();
-        painter_.setClipRect(Px(boxMm), Qt::IntersectClip);
-        // A PDF would otherwise hold the bitmap as JPEG, which blurs its sharp edges.
-        painter_.setRenderHint(QPainter::LosslessImageRendering);
-        painter_.drawImage(Px(imageMm), image);
-        painter_.restore();
+        canvas_.DrawImage(Px(boxMm), Px(imageMm), image);
     }
 
     void PaintRichText(const PlacedBand& placed, const Element& element, const QRectF& bandMm) {
-        const RichTextLayout& text =
-            texts_.Get(placed.record, element, element.font.value_or(report_.baseFont),
-                       [&] { return Value(placed, element); });
+        const TextDrawing* drawn =
+            values_ && values_->drawing ? values_->drawing(placed.record, element) : nullptr;
+        const RichTextLayout* text =
+            drawn ? nullptr
+                  : &texts_.Get(placed.record, element, element.font.value_or(report_.baseFont),
+                                [&] { return Value(placed, element); });
+        const double heightMm = drawn ? drawn->heightMm : text->HeightMm();
         const double topMm = placed.continuation ? bandMm.top() : bandMm.top() + element.topMm;
         const QPointF topLeft((bandMm.left() + element.leftMm) * pxPerMm_, topMm * pxPerMm_);
         // The box keeps at least its design height; the text continues below it as it grows.
-        const double to = placed.textToMm < 0 ? text.HeightMm() : placed.textToMm;
+        const double to = placed.textToMm < 0 ? heightMm : placed.textToMm;
         const double shownMm =
             std::max(to - placed.textFromMm, placed.IsSplit() ? 0.0 : element.heightMm);
-        painter_.fillRect(QRectF(topLeft, QSizeF(element.widthMm * pxPerMm_, shownMm * pxPerMm_)),
-                          element.background);
-        text.Draw(painter_, pxPerMm_, topLeft, placed.textFromMm, to, element.widthMm,
-                  element.background);
+        canvas_.FillRect(QRectF(topLeft, QSizeF(element.widthMm * pxPerMm_, shownMm * pxPerMm_)),
+                         element.background);
+        const TextPart part{topLeft, placed.textFromMm, to, element.widthMm, element.background};
+        if (drawn)
+            canvas_.DrawDrawn(*drawn, pxPerMm_, part);
+        else
+            canvas_.DrawRichText(*text, pxPerMm_, part);
     }
 
     const Report& report_;
     const PagePlan& plan_;
     const PlannedPage& page_;
-    QPainter& painter_;
+    PageCanvas& canvas_;
     double pxPerMm_;
     TextCache& texts_;
     const PaintValues* values_;
@@ -181,12 +181,20 @@ class PagePaint {
 
 }  // namespace
 
-void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
+void PaintPage(const Report& report, const PagePlan& plan, int index, PageCanvas& canvas,
                double pxPerMm, TextCache* texts, const PaintValues* values) {
     TextCache own;
-    PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), painter, pxPerMm,
+    PagePaint(report, plan, plan.pages.at(static_cast<size_t>(index)), canvas, pxPerMm,
               texts ? *texts : own, values)
         .Run();
+}
+
+void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
+               double pxPerMm, TextCache* texts, const PaintValues* values) {
+    painter.save();
+    PainterCanvas canvas(painter);
+    PaintPage(report, plan, index, canvas, pxPerMm, texts, values);
+    painter.restore();
 }
 
 double PictureDpi() {

@@ -13,11 +13,16 @@ class QPainter;
 
 namespace report {
 
+class PageCanvas;
+struct TextDrawing;
+
 // What a thread that may not use the store paints from: the stored value of a data element for a
 // record, read beforehand on the thread that owns the store, and the screen's picture resolution.
 struct PaintValues {
     std::function<std::string_view(int64_t record, const Element& element)> value;
     double pictureDpi = 96.0;
+    // A rich text drawn beforehand for the canvas, or null: then it is laid out.
+    std::function<const TextDrawing*(int64_t record, const Element& element)> drawing;
 };
 
 // Draws page `index` of `plan` with `painter`, whose origin is the paper's top-left corner, at
@@ -25,6 +30,9 @@ struct PaintValues {
 // the store must hold the records the plan was made from (the cursor does not move), or from
 // `values` when given. Give every page of one output the same `texts` (kept for this plan only),
 // so that a text split across pages is laid out once; without it each page lays out its own.
+void PaintPage(const Report& report, const PagePlan& plan, int index, PageCanvas& canvas,
+               double pxPerMm, TextCache* texts = nullptr, const PaintValues* values = nullptr);
+// The same on an active painter, whose state is as it was afterwards.
 void PaintPage(const Report& report, const PagePlan& plan, int index, QPainter& painter,
                double pxPerMm, TextCache* texts = nullptr, const PaintValues* values = nullptr);
 

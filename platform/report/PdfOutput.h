@@ -11,15 +11,14 @@
 namespace report {
 
 // Called with the pages written so far and the plan's page count: before the first page, now and
-// then while pages are written, and with all of them once they are written (again, while they are
-// put together into the file); returns false to stop.
+// then while pages are written, and with all of them once they are written; returns false to
+// stop.
 using PageProgress = std::function<bool(int done, int total)>;
 
 // How the pages are written: painted on `threads` worker threads (kSpareCores: see WorkerThreads;
-// 0: on the calling thread alone) into parts of at least `leastPagesPerPart` pages, which are
-// then put together into the file. The parts, and so
-// the file's pages, text, pictures and fonts, are the same for any number of threads; a plan too
-// short for two parts is written on the calling thread.
+// 0: on the calling thread alone), each taking the next part of at least `leastPagesPerPart`
+// consecutive pages. The file's pages, text, pictures and fonts are the same for any number of
+// threads; a plan too short for two parts is written on the calling thread.
 struct PdfWriting {
     unsigned threads = kSpareCores;
     int leastPagesPerPart = 48;

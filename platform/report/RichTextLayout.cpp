@@ -7,6 +7,7 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "report/TextDrawing.h"
 #include "richtext/DocumentReader.h"
 
 namespace report {
@@ -18,8 +19,14 @@ constexpr double kDotsPerMm = RichTextLayout::kDpi / kMmPerInch;
 // The descriptions' paragraph lengths are given in pixels at this resolution.
 constexpr double kFormatDpi = 96.0;
 
+// The text layout scales a paragraph's spacing and tab stops to the device, but takes its side
+// margins and first-line indent as device dots: those are scaled as the text is read.
+constexpr double kIndentScale = RichTextLayout::kDpi / kFormatDpi;
+
+}  // namespace
+
 // A paint device whose only use is its resolution: fonts are measured at kDpi.
-QPaintDevice& MeasuringDevice() {
+QPaintDevice& RichTextLayout::MeasuringDevice() {
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         const int dotsPerMeter = static_cast<int>(RichTextLayout::kDpi / 0.0254 + 0.5);
@@ -29,12 +36,6 @@ QPaintDevice& MeasuringDevice() {
     }();
     return device;
 }
-
-// The text layout scales a paragraph's spacing and tab stops to the device, but takes its side
-// margins and first-line indent as device dots: those are scaled as the text is read.
-constexpr double kIndentScale = RichTextLayout::kDpi / kFormatDpi;
-
-}  // namespace
 
 RichTextLayout::RichTextLayout(std::string_view bytes, const QFont& baseFont, double widthMm)
     : owned_(std::make_unique<QTextDocument>()), document_(owned_.get()) {
@@ -76,7 +77,7 @@ void RichTextLayout::LayOut(std::string_view bytes, const QFont& baseFont, doubl
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const double top = layoutTop + line.y(), bottom = top + line.height();
-            lines_.push_back({top, bottom, layout, i});
+            lines_.push_back({top, bottom, block, i});
             lineBottomsMm_.push_back(bottom / kDotsPerMm);
         }
     }
@@ -102,16 +103,25 @@ void RichTextLayout::Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, 
     painter.setClipRect(shown, Qt::IntersectClip);
     painter.translate(0, -from);
     painter.setPen(Qt::black);
-    // A break lies at a line's bottom, which is the next line's top or above it; half a dot
-    // absorbs the rounding of millimetres.
-    constexpr double kSlack = 0.5;
-    auto line = std::lower_bound(lines_.begin(), lines_.end(), from - kSlack,
-                                 [](const Line& l, double y) { return l.topDots < y; });
-    // Splits lie at line bottoms, except inside a line taller than a page.
-    if (line != lines_.begin() && std::prev(line)->bottomDots > from + kSlack) --line;
-    for (; line != lines_.end() && line->topDots < to - kSlack; ++line)
-        line->layout->lineAt(line->index).draw(&painter, line->layout->position());
+    ForEachLineIn(fromMm, toMm, [&](const QTextBlock& block, int index) {
+        const QTextLayout* layout = block.layout();
+        layout->lineAt(index).draw(&painter, layout->position());
+    });
     painter.restore();
+}
+
+void RichTextLayout::ForEachLineIn(
+    double fromMm, double toMm,
+    const std::function<void(const QTextBlock& block, int index)>& draw) const {
+    const double to = (toMm < 0 ? heightMm_ : toMm) * kDotsPerMm;
+    const auto [first, last] = LinesShown(lines_, fromMm * kDotsPerMm, to);
+    for (size_t i = first; i < last; ++i) draw(lines_[i].block, lines_[i].index);
+}
+
+void RichTextLayout::ForEachLine(
+    const std::function<void(const QTextBlock& block, int index, double topDots,
+                             double bottomDots)>& draw) const {
+    for (const Line& line : lines_) draw(line.block, line.index, line.topDots, line.bottomDots);
 }
 
 }  // namespace report

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QFont>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -42,12 +44,24 @@ class RichTextLayout {
     // reaches. The work is in the lines drawn, not in the text.
     void Draw(QPainter& painter, double pxPerMm, QPointF topLeftPx, double fromMm, double toMm,
               double boxWidthMm, const QColor& background) const;
+    // The lines Draw would draw for the part [fromMm, toMm), in their order: line `index` of the
+    // layout of `block`, in dots of the measuring device from the text's top.
+    void ForEachLineIn(double fromMm, double toMm,
+                       const std::function<void(const QTextBlock& block, int index)>& line) const;
+
+    // Every line in the order of the text: line `index` of the layout of `block`, its top and
+    // bottom in dots from the text's top.
+    void ForEachLine(const std::function<void(const QTextBlock& block, int index, double topDots,
+                                              double bottomDots)>& line) const;
+
+    // The device the texts are measured on, at kDpi.
+    static QPaintDevice& MeasuringDevice();
 
   private:
     struct Line {
         double topDots;
         double bottomDots;
-        const QTextLayout* layout;
+        QTextBlock block;
         int index;
     };
 

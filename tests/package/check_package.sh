@@ -54,7 +54,7 @@ for entry in zemboria serverpath; do
     if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6printsupport6 libicu libexpat1 libqpdf29 fonts-liberation2; do
+for lib in libqt6widgets6 libqt6printsupport6 libicu libexpat1 libharfbuzz-subset0 fonts-liberation2; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 

@@ -1,5 +1,8 @@
-// PDFs whose pages are painted on several threads and put together: read back with poppler's
-// tools, they hold what one writer gives, and a stop or a failure leaves nothing behind.
+// PDFs whose pages are painted on several threads at once: read back with poppler's tools, they
+// hold what one writer gives, and a stop or a failure leaves nothing behind.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +18,6 @@
 #include "Unit5Layout.h"
 #include "Unit7Layout.h"
 #include "report/LayoutPass.h"
-#include "report/PdfJoin.h"
 #include "report/PdfOutput.h"
 #include "report/PdfParts.h"
 #include "report/WorkerThreads.h"
@@ -27,7 +29,7 @@ QStringList Lines(const QString& text) {
 }
 
 // A line of a poppler listing without its last two columns (the object's number and generation,
-// which a joined file numbers anew).
+// which depend on the order the threads wrote their objects in).
 QString WithoutObjectId(const QString& line) {
     QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
     if (columns.size() > 2) columns.resize(columns.size() - 2);
@@ -68,6 +70,20 @@ Contents Read(const QString& file) {
         for (const char* key : {"Title:", "Creator:", "Pages:", "Page size:"})
             if (line.startsWith(QLatin1StringView(key))) contents.info << line.simplified();
     return contents;
+}
+
+// The first line in which two readings differ, for the failure message.
+QString Difference(const Contents& one, const Contents& other) {
+    const auto first = [](const QStringList& a, const QStringList& b) {
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i))
+                return a.value(i) + QStringLiteral("\n  vs ") + b.value(i);
+        return QString();
+    };
+    const QStringList fonts(one.fonts.begin(), one.fonts.end()),
+        otherFonts(other.fonts.begin(), other.fonts.end());
+    return first(one.words, other.words) + first(one.images, other.images) +
+           first(fonts, otherFonts) + first(one.info, other.info);
 }
 
 class PdfThreadsTest : public ReportTest {
@@ -132,18 +148,18 @@ TEST_F(PdfThreadsTest, PartsWrittenOnThreadsReadBackAsOneWritersPdf) {
             const QString parts = dir.filePath(QStringLiteral("parts.pdf"));
             ASSERT_TRUE(report::WritePdf(*report, plan, parts, QStringLiteral("Sestava"), {}, way));
             const Contents joined = Read(parts);
-            EXPECT_TRUE(joined == alone);
-            // Each part brings its own fonts: proof that parts were put together.
-            EXPECT_GT(joined.fontObjects, alone.fontObjects);
+            EXPECT_TRUE(joined == alone) << Difference(joined, alone).toStdString();
+            // Each face once, with the glyphs that every thread drew.
+            EXPECT_EQ(joined.fontObjects, alone.fontObjects);
             EXPECT_EQ(LeftInTemporary(), QStringList());
         }
     }
 }
 
 // The progress comes on the calling thread, from page 0 up to all pages; stopped while pages are
-// painted or while they are put together, the PDF is not written, the file it was to replace stays
-// and no part is left behind.
-TEST_F(PdfThreadsTest, AStopWhilePaintingOrJoiningLeavesNoFileAndNoPart) {
+// painted or once they are, the PDF is not written, the file it was to replace stays and nothing
+// is left behind.
+TEST_F(PdfThreadsTest, AStopWhilePaintingLeavesNoFileAndNothingBehind) {
     EntriesReportLayout layout(*cdsZB);
     const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
     const int total = static_cast<int>(plan.pages.size());
@@ -201,40 +217,33 @@ TEST_F(PdfThreadsTest, AStopWhilePaintingOrJoiningLeavesNoFileAndNoPart) {
     EXPECT_TRUE(oldContent().startsWith("%PDF-"));
 }
 
-// A part that is not a PDF, or is cut short, stops the join with a message naming it.
-TEST_F(PdfThreadsTest, ADamagedPartFailsTheJoinNamingIt) {
+// A write that fails while workers paint (here: the file outgrows the process's file size limit)
+// ends the writing with a message naming the file, and leaves neither it nor a temporary file.
+TEST_F(PdfThreadsTest, AFailedWriteOnAWorkerNamesTheFileAndLeavesNothing) {
     EntriesReportLayout layout(*cdsZB);
-    const QString whole = dir.filePath(QStringLiteral("cela.pdf"));
-    report::WritePdf(layout.QuickRep1, report::LayOut(layout.QuickRep1).value(), whole, {}, {},
-                     {0, 2});
-    QFile file(whole);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-    };
-    const Case cases[] = {
-        {"not a PDF", "toto neni PDF"},
-        {"cut short", bytes.left(bytes.size() * 2 / 3)},
-        {"empty", {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString name = dir.filePath(QStringLiteral("cast.pdf"));
-        QFile part(name);
-        ASSERT_TRUE(part.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        part.write(c.bytes);
-        part.close();
-        report::PdfJoin join;
-        try {
-            join.Add(name);
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(name.toStdString()), std::string::npos)
-                << e.what();
-        }
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    const QString file = dir.filePath(QStringLiteral("sestava.pdf"));
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    rlimit limit{}, saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit = saved;
+    limit.rlim_cur = 2048;  // well below the pages the workers write
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string message;
+    try {
+        report::WritePdf(layout.QuickRep1, plan, file, {}, {}, {3, 2});
+    } catch (const std::runtime_error& e) {
+        message = e.what();
     }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_NE(message.find("Cannot write file " + file.toStdString()), std::string::npos)
+        << message;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(LeftInTemporary(), QStringList());
 }
 
 // A worker's failure ends the others and comes out on the calling thread; a stop asked by the

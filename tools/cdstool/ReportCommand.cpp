@@ -9,8 +9,7 @@
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
 #include "Unit7Layout.h"
-#include "report/LayoutPass.h"
-#include "report/PdfOutput.h"
+#include "report/PdfPass.h"
 
 namespace cdstool {
 
@@ -42,12 +41,12 @@ int Write(db::ClientDataSet& store, const Request& request, const QString& title
         err << "cdstool: " << request.output << " holds a collection; it is left as it is\n";
         return 1;
     }
-    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    // Nothing is shown first, so the pages are written as they are planned.
+    const report::PagePlan plan = report::LayOutAsPdf(layout.QuickRep1, output).value();
     if (plan.pages.empty()) {
         err << "cdstool: the report has no page; " << request.output << " not written\n";
         return 1;
     }
-    report::WritePdf(layout.QuickRep1, plan, output);
     return 0;
 }
 

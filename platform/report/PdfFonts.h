@@ -1,0 +1,98 @@
+// The fonts of one PDF of ours. Each face gets its resource name once, on whichever thread meets
+// it first, and its tables are copied then; each thread notes the glyphs it draws in a FontUse of
+// its own and hands them over when it is done, so drawing takes no lock.
+#pragma once
+
+#include <QRawFont>
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pdf/EmbeddedFont.h"
+
+namespace pdf {
+class ObjectFile;
+}
+
+namespace report {
+
+class FontUse;
+
+// The width of `glyph` in a face's table of widths: glyphs past its end have the last one's.
+inline double WidthOf(const std::vector<float>& widths, size_t glyph) {
+    return widths.empty() ? 0.0 : widths[std::min(glyph, widths.size() - 1)];
+}
+
+class PdfFonts {
+  public:
+    struct FaceInfo {
+        int index = 0;
+        // The advances of its glyphs in thousandths of the em, from its metrics table; null when
+        // the face cannot be embedded (its glyphs are drawn as outlines). Never changes.
+        const std::vector<float>* widths = nullptr;
+    };
+    // The face of `font`. Thread-safe.
+    FaceInfo FaceOf(const QRawFont& font);
+    // Takes the glyphs a thread drew. Thread-safe.
+    void Take(const FontUse& use);
+    // Writes every embeddable face into `file`, and the font resource dictionary, naming face i
+    // /F<i>, as object `dictionary`.
+    void Write(pdf::ObjectFile& file, int dictionary);
+
+  private:
+    struct Face {
+        QString key;
+        bool embeddable = false;
+        pdf::FontFace tables;
+        std::unique_ptr<const std::vector<float>> widths;
+        std::map<uint16_t, pdf::GlyphUse> glyphs;
+    };
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Face>> faces_;
+};
+
+// What one thread drew in the fonts of a PDF.
+class FontUse {
+  public:
+    struct Glyph {
+        bool drawn = false;
+        char32_t text = 0;  // 0: not known yet
+    };
+    struct Font {
+        QRawFont raw;
+        int face = 0;
+        bool embedded = false;
+        const std::vector<float>* widths = nullptr;  // of the face, by glyph
+        std::vector<Glyph>* glyphs = nullptr;        // of the face, by glyph
+    };
+
+    explicit FontUse(PdfFonts& fonts) : fonts_(fonts) {}
+    FontUse(const FontUse&) = delete;
+    FontUse& operator=(const FontUse&) = delete;
+
+    // The face of `font`, looked up once for each font this thread meets.
+    const Font& Of(const QRawFont& font);
+    // The advance of `glyph` of `font` in thousandths of the em, noting the glyph as drawn.
+    double Width(const Font& font, uint32_t glyph);
+    // Whether the character `glyph` stands for is known yet.
+    static bool KnowsText(const Font& font, uint32_t glyph) {
+        return glyph < font.glyphs->size() && (*font.glyphs)[glyph].text != 0;
+    }
+    // Notes the characters of `text` as what their glyphs in `font` stand for.
+    void NoteText(const Font& font, const QString& text);
+
+  private:
+    friend class PdfFonts;
+
+    PdfFonts& fonts_;
+    std::vector<Font> met_;
+    std::map<int, std::vector<Glyph>> faces_;  // by face
+};
+
+}  // namespace report

@@ -1,0 +1,164 @@
+#include "report/PdfText.h"
+
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextFragment>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+// Below this, in thousandths of the em, a glyph stands where the previous one's advance puts it.
+constexpr double kSameAdvance = 0.05;
+// Below this, in dots, two glyphs share a baseline.
+constexpr double kSameBaseline = 1e-3;
+
+struct Range {
+    int from, to;
+};
+
+// The part of `fragment` that lies in [start, end) of its block's text.
+Range InLine(const QTextFragment& fragment, int blockPosition, int start, int end) {
+    const int from = fragment.position() - blockPosition;
+    return {std::max(start, from), std::min(end, from + fragment.length())};
+}
+
+}  // namespace
+
+void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout->lineAt(index);
+    const QPointF at = origin + layout->position();
+    const int start = line.textStart(), end = start + line.textLength();
+    // Backgrounds first, as a glyph may reach over its neighbour's.
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const Range part = InLine(fragment, block.position(), start, end);
+        const QBrush background = fragment.charFormat().background();
+        if (part.from >= part.to || background.style() == Qt::NoBrush) continue;
+        const double left = line.cursorToX(part.from), right = line.cursorToX(part.to);
+        Color(background.color());
+        content_.Rect(at.x() + std::min(left, right), at.y() + line.y(), std::abs(right - left),
+                      line.height());
+        content_.Op("re f");
+    }
+    const QString text = block.text();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const Range part = InLine(fragment, block.position(), start, end);
+        if (part.from >= part.to) continue;
+        const QBrush foreground = fragment.charFormat().foreground();
+        Runs(line.glyphRuns(part.from, part.to - part.from), at,
+             foreground.style() == Qt::NoBrush ? QColor(Qt::black) : foreground.color(),
+             text.mid(part.from, part.to - part.from));
+    }
+}
+
+void PdfText::Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
+                   const QString& text) {
+    if (runs.isEmpty()) return;
+    Color(color);
+    for (const QGlyphRun& run : runs) Run(run, offset, text);
+}
+
+void PdfText::Run(const QGlyphRun& run, QPointF offset, const QString& text) {
+    const QRawFont raw = run.rawFont();
+    if (!raw.isValid() || run.glyphIndexes().isEmpty()) return;
+    const FontUse::Font& font = fonts_.Of(raw);
+    if (font.embedded) {
+        for (const quint32 glyph : run.glyphIndexes())
+            if (!FontUse::KnowsText(font, glyph)) {
+                fonts_.NoteText(font, text);
+                break;
+            }
+        Glyphs(run, font, offset);
+    } else {
+        Outlines(run, offset);
+    }
+    Decorations(run, offset);
+}
+
+void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF offset) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const double size = font.raw.pixelSize();
+    if (size <= 0) return;
+    content_.Op("BT").Token("/F" + std::to_string(font.face)).Number(size).Op("Tf");
+    const auto startAt = [&](QPointF at) {
+        content_.Token("1 0 0 -1").Number(at.x() + offset.x()).Number(at.y() + offset.y());
+        content_.Op("Tm").Raw("[<");
+    };
+    startAt(positions[0]);
+    double expectedX = positions[0].x(), baseline = positions[0].y();
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const QPointF at = positions[i];
+        if (std::abs(at.y() - baseline) > kSameBaseline) {
+            content_.Op(">] TJ");
+            startAt(at);
+            baseline = at.y();
+        } else if (const double shift = (at.x() - expectedX) * 1000.0 / size;
+                   i > 0 && std::abs(shift) >= kSameAdvance) {
+            content_.Raw(">");
+            content_.Number(-shift);
+            content_.Raw("<");
+        }
+        const double width = fonts_.Width(font, glyphs[i]);
+        content_.Hex16(static_cast<uint16_t>(glyphs[i]));
+        expectedX = at.x() + width * size / 1000.0;
+    }
+    content_.Op(">] TJ").Op("ET");
+}
+
+// A face that cannot be embedded is drawn as the outlines of its glyphs.
+void PdfText::Outlines(const QGlyphRun& run, QPointF offset) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRawFont raw = run.rawFont();
+    bool any = false;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        const QPainterPath path = raw.pathForGlyph(glyphs[i]).translated(positions[i] + offset);
+        for (int e = 0; e < path.elementCount(); ++e) {
+            const QPainterPath::Element element = path.elementAt(e);
+            content_.Number(element.x).Number(element.y);
+            if (element.isMoveTo()) {
+                content_.Op("m");
+            } else if (element.isLineTo()) {
+                content_.Op("l");
+            } else if (element.isCurveTo() && e + 2 < path.elementCount()) {
+                for (int k = 1; k <= 2; ++k)
+                    content_.Number(path.elementAt(e + k).x).Number(path.elementAt(e + k).y);
+                content_.Op("c");
+                e += 2;
+            }
+            any = true;
+        }
+    }
+    if (any) content_.Op("f");
+}
+
+// Underline, overline and strike-out, where and as thick as the text layout draws them.
+void PdfText::Decorations(const QGlyphRun& run, QPointF offset) {
+    if (!run.underline() && !run.overline() && !run.strikeOut()) return;
+    const QRawFont raw = run.rawFont();
+    const QRectF box = run.boundingRect().translated(offset);
+    const double baseline = run.positions().constFirst().y() + offset.y();
+    const double thickness = std::max(1.0, raw.lineThickness());
+    const auto line = [&](double y) {
+        content_.Rect(std::floor(box.left()), y - thickness / 2,
+                      std::floor(box.right()) - std::floor(box.left()), thickness);
+        content_.Op("re f");
+    };
+    if (run.underline()) line(baseline + std::ceil(raw.underlinePosition()) + 0.5);
+    if (run.overline()) line(baseline - raw.ascent());
+    if (run.strikeOut()) line(baseline - raw.ascent() / 3);
+}
+
+void PdfText::Color(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    content_.Rgb(rgb.red(), rgb.green(), rgb.blue()).Op("rg");
+}
+
+}  // namespace report
