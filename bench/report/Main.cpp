@@ -25,6 +25,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "Unit5Layout.h"
 #include "Unit6Layout.h"
@@ -35,6 +36,7 @@
 #include "report/LayoutPass.h"
 #include "report/PagePainter.h"
 #include "report/PdfOutput.h"
+#include "report/PdfPass.h"
 #include "sides/StoreSide.h"
 
 namespace {
@@ -303,27 +305,33 @@ int Run(int argc, char** argv) {
                     Seconds([&] { picturesPlan = *report::LayOut(picturesReport.QuickRep1); }), 3,
                     std::to_string(picturesPlan.pages.size()) + " pages"});
 
-    // What cdstool report does: a layout pass and every page written, the pages painted on the
-    // spare cores; and the same on the calling thread alone, as a machine without them does.
-    const auto pdfRow = [&](const std::string& what, report::Report& report, const QString& name,
-                            const report::PdfWriting& writing, double target) {
+    // What cdstool report does: one pass that lays out and writes every page; what "Uložit jako
+    // PDF..." does from the preview's plan; and that on the calling thread alone, as a machine
+    // without spare cores does.
+    const auto pdfRow = [&](const std::string& what, const QString& name, double target,
+                            const std::function<void(const QString&)>& write) {
         const QString file = scratch.filePath(name);
-        const Timing time = Seconds(
-            [&] { report::WritePdf(report, *report::LayOut(report), file, {}, {}, writing); });
+        const Timing time = Seconds([&] { write(file); });
         rows.push_back(
             {what, time, target,
              std::to_string(std::filesystem::file_size(file.toStdString()) / 1024) + " KiB"});
         QFile::remove(file);
     };
     const report::PdfWriting oneWriter{0};
-    pdfRow("PDF of the entries report (layout pass and writing)", entriesReport.QuickRep1,
-           "entries.pdf", {}, 6);
-    pdfRow("PDF of the entries report, written on one thread", entriesReport.QuickRep1,
-           "entries-one.pdf", oneWriter, 0);
-    pdfRow("PDF of the pictures report (layout pass and writing)", picturesReport.QuickRep1,
-           "pictures.pdf", {}, 6);
-    pdfRow("PDF of the pictures report, written on one thread", picturesReport.QuickRep1,
-           "pictures-one.pdf", oneWriter, 0);
+    for (const auto& [name, report, plan] :
+         {std::tuple{std::string("entries"), &entriesReport.QuickRep1, &entriesPlan},
+          std::tuple{std::string("pictures"), &picturesReport.QuickRep1, &picturesPlan}}) {
+        pdfRow("PDF of the " + name + " report in one pass (cdstool report)",
+               QString::fromStdString(name + ".pdf"), 6,
+               [&](const QString& file) { report::LayOutAsPdf(*report, file); });
+        pdfRow("PDF of the " + name + " report from the preview's plan",
+               QString::fromStdString(name + "-plan.pdf"), 0,
+               [&](const QString& file) { report::WritePdf(*report, *plan, file); });
+        pdfRow("PDF of the " + name + " report from the plan, written on one thread",
+               QString::fromStdString(name + "-one.pdf"), 0, [&](const QString& file) {
+                   report::WritePdf(*report, *plan, file, {}, {}, oneWriter);
+               });
+    }
 
     // One description of 25 000 empty paragraphs over some 400 pages: each page costs what is on
     // it, not the whole text again.

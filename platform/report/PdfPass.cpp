@@ -1,12 +1,13 @@
 #include "report/PdfPass.h"
 
 #include <QSaveFile>
+#include <QThread>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "report/PagePainter.h"
@@ -48,7 +49,10 @@ struct PageJob {
 class PdfPass final : public PageSink, public TextDrawer {
   public:
     PdfPass(Report& report, PdfDocument& document) : report_(report), document_(document) {
-        for (unsigned i = 0; i < kPageWriters; ++i) writers_.emplace_back([this] { Write(); });
+        for (unsigned i = 0; i < kPageWriters; ++i) {
+            writers_.emplace_back(QThread::create([this] { Write(); }));
+            writers_.back()->start();
+        }
     }
     // Left early (the pass failed): the pages not painted yet are dropped.
     ~PdfPass() override { Stop(true); }
@@ -90,8 +94,7 @@ class PdfPass final : public PageSink, public TextDrawer {
             if (drop) waiting_.clear();
         }
         work_.notify_all();
-        for (std::thread& writer : writers_)
-            if (writer.joinable()) writer.join();
+        for (const auto& writer : writers_) writer->wait();
     }
 
     void Write() {
@@ -137,7 +140,7 @@ class PdfPass final : public PageSink, public TextDrawer {
     std::deque<PageJob> waiting_;
     bool ending_ = false;
     std::exception_ptr failure_;
-    std::vector<std::thread> writers_;
+    std::vector<std::unique_ptr<QThread>> writers_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -267,6 +268,84 @@ TEST_F(PdfTest, EveryPageOfALongDescriptionUsesOneLayoutOfIt) {
         report::PaintPage(layout.QuickRep1, plan, static_cast<int>(i), painter, 1.0, &texts);
     }
     EXPECT_EQ(texts.Built(), 2);
+}
+
+// What a page of a PDF looks like at `dpi`, as poppler draws it.
+QImage Rendered(const QString& pdf, int dpi, const QString& stem) {
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QStringLiteral("1"),
+             QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, stem});
+    return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The rows of `image` that hold a horizontal line: a run of at least `least` dark pixels.
+std::vector<int> LineRows(const QImage& image, int least) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool dark = std::min({qRed(pixel), qGreen(pixel), qBlue(pixel)}) < 128;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= least) rows.push_back(y);
+    }
+    return rows;
+}
+
+int CountPixels(const QImage& image, const std::function<bool(QRgb)>& which) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += which(image.pixel(x, y));
+    return count;
+}
+
+// A description's formats come out of the PDF as the painter draws them on screen: the lines under
+// and through the text at the same heights, its colour and its highlight over the same areas.
+TEST_F(PdfTest, FormatsPrintAsThePainterDrawsThem) {
+    cdsZB->Append();
+    cdsZB->FieldByName(db::kKeyField).SetAsString("formaty");
+    cdsZB->FieldByName(db::kDescriptionField)
+        .SetBytes(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
+            "\\blue0;\\red255\\green255\\blue0;}\\fs40 obycejny text\\par {\\ul podtrzeny text}"
+            "\\par {\\strike preskrtnuty text}\\par {\\cf1 cerveny text}\\par {\\highlight2 "
+            "zvyrazneny text}\\par}");
+    cdsZB->Post();
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    const QString pdf = dir.filePath(QStringLiteral("formaty.pdf"));
+    report::WritePdf(layout.QuickRep1, plan, pdf);
+    constexpr int kDpi = 100;
+    const QImage printed = Rendered(pdf, kDpi, dir.filePath(QStringLiteral("formaty")));
+    ASSERT_FALSE(printed.isNull());
+    QImage painted(printed.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        report::PaintPage(layout.QuickRep1, plan, 0, painter, kDpi / 25.4);
+    }
+    // Longer than any run of ink in a word: only the underline, the strike-out and the report's
+    // own rules.
+    constexpr int kLine = 60;
+    const std::vector<int> paintedLines = LineRows(painted, kLine);
+    const std::vector<int> printedLines = LineRows(printed, kLine);
+    ASSERT_FALSE(paintedLines.empty());
+    ASSERT_EQ(printedLines.size(), paintedLines.size());
+    for (size_t i = 0; i < paintedLines.size(); ++i)
+        EXPECT_NEAR(printedLines[i], paintedLines[i], 1) << "line " << i;
+    using Colour = std::function<bool(QRgb)>;
+    const std::pair<const char*, Colour> colours[] = {
+        {"red", [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90; }},
+        {"yellow", [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 90; }}};
+    for (const auto& [name, which] : colours) {
+        SCOPED_TRACE(name);
+        const int inPainted = CountPixels(painted, which), inPrinted = CountPixels(printed, which);
+        EXPECT_GT(inPainted, 100);
+        EXPECT_NEAR(inPrinted, inPainted, inPainted / 5);
+    }
 }
 
 TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {

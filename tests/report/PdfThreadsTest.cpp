@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "PdfContents.h"
 #include "ReportFixture.h"
 #include "Unit5Layout.h"
 #include "Unit7Layout.h"
@@ -23,68 +24,6 @@
 #include "report/WorkerThreads.h"
 
 namespace {
-
-QStringList Lines(const QString& text) {
-    return text.split(u'\n', Qt::SkipEmptyParts);
-}
-
-// A line of a poppler listing without its last two columns (the object's number and generation,
-// which depend on the order the threads wrote their objects in).
-QString WithoutObjectId(const QString& line) {
-    QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
-    if (columns.size() > 2) columns.resize(columns.size() - 2);
-    return columns.join(u' ');
-}
-
-// What a PDF shows, as poppler reads it.
-struct Contents {
-    QStringList words;   // every page and word with its box
-    QStringList images;  // every picture: page, size, colours, encoding, bytes
-    std::set<QString> fonts;
-    int fontObjects = 0;
-    QStringList info;  // title, creator, pages, page size
-
-    bool operator==(const Contents& other) const {
-        return words == other.words && images == other.images && fonts == other.fonts &&
-               info == other.info;
-    }
-};
-
-Contents Read(const QString& file) {
-    Contents contents;
-    for (const QString& line : Lines(RunTool(QStringLiteral("pdftotext"),
-                                             {QStringLiteral("-bbox"), file, QStringLiteral("-")})))
-        if (line.contains(QStringLiteral("<page")) || line.contains(QStringLiteral("<word")))
-            contents.words << line.trimmed();
-    const QStringList images = Lines(RunTool(QStringLiteral("pdfimages"), {"-list", file}));
-    for (const QString& line : images.mid(2)) {
-        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
-        QStringList columns = line.split(u' ', Qt::SkipEmptyParts);
-        columns.remove(10, 2);
-        contents.images << columns.join(u' ');
-    }
-    const QStringList fonts = Lines(RunTool(QStringLiteral("pdffonts"), {file}));
-    for (const QString& line : fonts.mid(2)) contents.fonts.insert(WithoutObjectId(line));
-    contents.fontObjects = static_cast<int>(fonts.size()) - 2;
-    for (const QString& line : Lines(RunTool(QStringLiteral("pdfinfo"), {file})))
-        for (const char* key : {"Title:", "Creator:", "Pages:", "Page size:"})
-            if (line.startsWith(QLatin1StringView(key))) contents.info << line.simplified();
-    return contents;
-}
-
-// The first line in which two readings differ, for the failure message.
-QString Difference(const Contents& one, const Contents& other) {
-    const auto first = [](const QStringList& a, const QStringList& b) {
-        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
-            if (a.value(i) != b.value(i))
-                return a.value(i) + QStringLiteral("\n  vs ") + b.value(i);
-        return QString();
-    };
-    const QStringList fonts(one.fonts.begin(), one.fonts.end()),
-        otherFonts(other.fonts.begin(), other.fonts.end());
-    return first(one.words, other.words) + first(one.images, other.images) +
-           first(fonts, otherFonts) + first(one.info, other.info);
-}
 
 class PdfThreadsTest : public ReportTest {
   protected:
@@ -133,7 +72,7 @@ TEST_F(PdfThreadsTest, PartsWrittenOnThreadsReadBackAsOneWritersPdf) {
         ASSERT_GE(plan.pages.size(), 8u);
         const QString one = dir.filePath(QStringLiteral("one.pdf"));
         report::WritePdf(*report, plan, one, QStringLiteral("Sestava"), {}, {0, 2});
-        const Contents alone = Read(one);
+        const PdfContents alone = ReadPdf(one);
         EXPECT_EQ(alone.fontObjects, static_cast<int>(alone.fonts.size()));
         ASSERT_FALSE(alone.words.isEmpty());
         EXPECT_TRUE(alone.info.contains(QStringLiteral("Title: Sestava")))
@@ -147,7 +86,7 @@ TEST_F(PdfThreadsTest, PartsWrittenOnThreadsReadBackAsOneWritersPdf) {
                          << way.threads << " threads, parts of " << way.leastPagesPerPart);
             const QString parts = dir.filePath(QStringLiteral("parts.pdf"));
             ASSERT_TRUE(report::WritePdf(*report, plan, parts, QStringLiteral("Sestava"), {}, way));
-            const Contents joined = Read(parts);
+            const PdfContents joined = ReadPdf(parts);
             EXPECT_TRUE(joined == alone) << Difference(joined, alone).toStdString();
             // Each face once, with the glyphs that every thread drew.
             EXPECT_EQ(joined.fontObjects, alone.fontObjects);
