@@ -146,8 +146,12 @@ double FontUse::Width(const Font& font, uint32_t glyph) {
     return WidthOf(*font.widths, glyph);
 }
 
-void FontUse::NoteText(const Font& font, const QString& text) {
+void FontUse::NoteText(const Font& font, const QString& text, const QList<quint32>& drawn) {
     std::vector<Glyph>& glyphs = *font.glyphs;
+    for (const quint32 glyph : drawn) {
+        if (glyph >= glyphs.size()) glyphs.resize(glyph + 1);
+        glyphs[glyph].looked = true;
+    }
     for (const char32_t character : text.toUcs4()) {
         const QString one = QString::fromUcs4(&character, 1);
         quint32 glyph = 0;

@@ -3,6 +3,7 @@
 // its own and hands them over when it is done, so drawing takes no lock.
 #pragma once
 
+#include <QList>
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
@@ -62,7 +63,8 @@ class FontUse {
   public:
     struct Glyph {
         bool drawn = false;
-        char32_t text = 0;  // 0: not known yet
+        bool looked = false;  // its text was looked for, found or not (a ligature has none)
+        char32_t text = 0;    // 0: not known
     };
     struct Font {
         QRawFont raw;
@@ -80,12 +82,13 @@ class FontUse {
     const Font& Of(const QRawFont& font);
     // The advance of `glyph` of `font` in thousandths of the em, noting the glyph as drawn.
     double Width(const Font& font, uint32_t glyph);
-    // Whether the character `glyph` stands for is known yet.
-    static bool KnowsText(const Font& font, uint32_t glyph) {
-        return glyph < font.glyphs->size() && (*font.glyphs)[glyph].text != 0;
+    // Whether the character `glyph` stands for was looked for yet.
+    static bool LookedFor(const Font& font, uint32_t glyph) {
+        return glyph < font.glyphs->size() && (*font.glyphs)[glyph].looked;
     }
-    // Notes the characters of `text` as what their glyphs in `font` stand for.
-    void NoteText(const Font& font, const QString& text);
+    // Notes the characters of `text` as what their glyphs in `font` stand for, and `glyphs` (those
+    // drawn for `text`) as looked for.
+    void NoteText(const Font& font, const QString& text, const QList<quint32>& glyphs);
 
   private:
     friend class PdfFonts;

@@ -69,11 +69,10 @@ void PdfText::Run(const QGlyphRun& run, QPointF offset, const QString& text) {
     if (!raw.isValid() || run.glyphIndexes().isEmpty()) return;
     const FontUse::Font& font = fonts_.Of(raw);
     if (font.embedded) {
-        for (const quint32 glyph : run.glyphIndexes())
-            if (!FontUse::KnowsText(font, glyph)) {
-                fonts_.NoteText(font, text);
-                break;
-            }
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (!std::all_of(glyphs.begin(), glyphs.end(),
+                         [&](quint32 glyph) { return FontUse::LookedFor(font, glyph); }))
+            fonts_.NoteText(font, text, glyphs);
         Glyphs(run, font, offset);
     } else {
         Outlines(run, offset);
