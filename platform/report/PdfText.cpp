@@ -2,10 +2,12 @@
 
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextCharFormat>
 #include <QTextFragment>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace report {
 
@@ -16,14 +18,28 @@ constexpr double kSameAdvance = 0.05;
 // Below this, in dots, two glyphs share a baseline.
 constexpr double kSameBaseline = 1e-3;
 
-struct Range {
+// The part of a fragment of a block that lies on one line, in positions of the block's text.
+struct Part {
     int from, to;
+    QTextCharFormat format;
 };
 
-// The part of `fragment` that lies in [start, end) of its block's text.
-Range InLine(const QTextFragment& fragment, int blockPosition, int start, int end) {
-    const int from = fragment.position() - blockPosition;
-    return {std::max(start, from), std::min(end, from + fragment.length())};
+// The parts of the fragments of `block` that lie in [start, end) of its text, in order.
+std::vector<Part> PartsOf(const QTextBlock& block, int start, int end) {
+    std::vector<Part> parts;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int from = fragment.position() - block.position(), to = from + fragment.length();
+        if (to <= start) continue;
+        if (from >= end) break;
+        parts.push_back({std::max(start, from), std::min(end, to), fragment.charFormat()});
+    }
+    return parts;
+}
+
+QColor ColorOf(const QTextCharFormat& format) {
+    const QBrush foreground = format.foreground();
+    return foreground.style() == Qt::NoBrush ? QColor(Qt::black) : foreground.color();
 }
 
 }  // namespace
@@ -32,28 +48,28 @@ void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
     const QTextLayout* layout = block.layout();
     const QTextLine line = layout->lineAt(index);
     const QPointF at = origin + layout->position();
-    const int start = line.textStart(), end = start + line.textLength();
+    const std::vector<Part> parts =
+        PartsOf(block, line.textStart(), line.textStart() + line.textLength());
     // Backgrounds first, as a glyph may reach over its neighbour's.
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const Range part = InLine(fragment, block.position(), start, end);
-        const QBrush background = fragment.charFormat().background();
-        if (part.from >= part.to || background.style() == Qt::NoBrush) continue;
+    for (const Part& part : parts) {
+        const QBrush background = part.format.background();
+        if (background.style() == Qt::NoBrush) continue;
         const double left = line.cursorToX(part.from), right = line.cursorToX(part.to);
         Color(background.color());
         content_.Rect(at.x() + std::min(left, right), at.y() + line.y(), std::abs(right - left),
                       line.height());
         content_.Op("re f");
     }
+    // The glyphs of neighbouring parts of one colour in one go: their fonts and lines come with
+    // the glyph runs, and each call walks the whole line.
     const QString text = block.text();
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        const Range part = InLine(fragment, block.position(), start, end);
-        if (part.from >= part.to) continue;
-        const QBrush foreground = fragment.charFormat().foreground();
-        Runs(line.glyphRuns(part.from, part.to - part.from), at,
-             foreground.style() == Qt::NoBrush ? QColor(Qt::black) : foreground.color(),
-             text.mid(part.from, part.to - part.from));
+    for (size_t first = 0; first < parts.size();) {
+        const QColor color = ColorOf(parts[first].format);
+        size_t last = first + 1;
+        while (last < parts.size() && ColorOf(parts[last].format) == color) ++last;
+        const int from = parts[first].from, to = parts[last - 1].to;
+        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from));
+        first = last;
     }
 }
 
