@@ -7,8 +7,12 @@ namespace pdf {
 
 Content& Content::Number(double value) {
     // Hundredths: a dot at 600 dots an inch is 0.12 points, so this is far below what shows.
+    // Beyond any page, and within what every reader takes.
+    constexpr double kFarthest = 1e12;
+    if (!std::isfinite(value)) value = 0;
+    if (std::abs(value) >= kFarthest)
+        return Integer(static_cast<int64_t>(value < 0 ? -kFarthest : kFarthest));
     const double rounded = std::round(value * 100.0);
-    if (std::abs(rounded) >= 1e15) return Integer(static_cast<int64_t>(value));
     auto hundredths = static_cast<int64_t>(rounded);
     if (hundredths < 0) {
         bytes_ += '-';
