@@ -76,7 +76,7 @@ void PdfCanvas::DrawText(QPointF at, const QFont& font, const QString& text) {
     layout.endLayout();
     if (!line.isValid()) return;
     PdfText(content_, fonts_)
-        .Runs(layout.glyphRuns(), QPointF(at.x(), at.y() - line.ascent()), Qt::black, text);
+        .Runs(line.glyphRuns(), QPointF(at.x(), at.y() - line.ascent()), Qt::black, text);
 }
 
 void PdfCanvas::DrawImage(const QRectF& clip, const QRectF& target, const QImage& image) {
