@@ -31,12 +31,25 @@ void CheckTag(std::string_view tag) {
     if (!capitals) throw std::invalid_argument("A font subset's tag must be six capital letters");
 }
 
+// The glyphs whose text the caller did not know get the character the face maps to them.
+void NameUnknownTexts(const FontFace& face, std::vector<GlyphUse>& glyphs) {
+    std::vector<uint16_t> unknown;
+    for (const GlyphUse& glyph : glyphs)
+        if (glyph.text.empty()) unknown.push_back(glyph.glyph);
+    const std::map<uint16_t, char32_t> characters = CharactersOf(face, unknown);
+    for (GlyphUse& glyph : glyphs)
+        if (const auto found = characters.find(glyph.glyph);
+            glyph.text.empty() && found != characters.end())
+            glyph.text = std::u32string(1, found->second);
+}
+
 FontObjects MakeObjects(const FontFace& face, const std::vector<GlyphUse>& glyphs,
                         std::string_view tag) {
     FontObjects objects;
     objects.info = ReadFontInfo(face);
     objects.baseFont.append("/").append(tag).append("+").append(objects.info.postScriptName);
-    const std::vector<GlyphUse> unique = UniqueGlyphs(glyphs);
+    std::vector<GlyphUse> unique = UniqueGlyphs(glyphs);
+    NameUnknownTexts(face, unique);
     std::vector<uint16_t> numbers;
     numbers.reserve(unique.size());
     for (const GlyphUse& glyph : unique) numbers.push_back(glyph.glyph);

@@ -88,4 +88,24 @@ std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs
     return std::string(data, length);
 }
 
+std::map<uint16_t, char32_t> CharactersOf(const FontFace& face,
+                                          const std::vector<uint16_t>& glyphs) {
+    std::map<uint16_t, char32_t> characters;
+    for (const uint16_t glyph : glyphs) characters.emplace(glyph, 0);
+    if (glyphs.empty()) return characters;
+    const Face source = FaceOfTables(face);
+    const std::unique_ptr<hb_font_t, void (*)(hb_font_t*)> font(hb_font_create(source.get()),
+                                                                   hb_font_destroy);
+    const std::unique_ptr<hb_set_t, void (*)(hb_set_t*)> codes(hb_set_create(), hb_set_destroy);
+    hb_face_collect_unicodes(source.get(), codes.get());
+    for (hb_codepoint_t code = HB_SET_VALUE_INVALID; hb_set_next(codes.get(), &code);) {
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(font.get(), code, &glyph) || glyph > UINT16_MAX) continue;
+        const auto wanted = characters.find(static_cast<uint16_t>(glyph));
+        if (wanted != characters.end() && wanted->second == 0) wanted->second = code;
+    }
+    std::erase_if(characters, [](const auto& entry) { return entry.second == 0; });
+    return characters;
+}
+
 }  // namespace pdf

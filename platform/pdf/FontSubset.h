@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,10 @@ namespace pdf {
 // (`name`) when the face cannot be read or subset, or a glyph is not in it.
 std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs,
                        const std::string& name, uint32_t outlines);
+
+// For each of `glyphs` that a character of the face's character map leads to, the lowest such
+// character: the text of a glyph that shaping made (a ligature, a letter's form in a joined
+// script), as the face itself names it.
+std::map<uint16_t, char32_t> CharactersOf(const FontFace& face, const std::vector<uint16_t>& glyphs);
 
 }  // namespace pdf

@@ -91,6 +91,18 @@ TEST_F(EmbeddedFont, TrueTypeSubsetGivesItsCzechTextBack) {
     EXPECT_EQ(Text(pdf), Utf8(kCzech));
 }
 
+// A glyph whose text the caller does not know (one that shaping made) reads back as the
+// character the face's own map leads to it from: here the ligature "ﬁ" of DejaVu Sans.
+TEST_F(EmbeddedFont, GlyphsOfUnknownTextReadBackAsTheFaceMapsThem) {
+    constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::vector<pdf::GlyphUse> glyphs = pdftest::Glyphs(kDejaVu, U"a\uFB01b");
+    for (pdf::GlyphUse& glyph : glyphs) glyph.text.clear();
+    const std::string pdf = Path("ligature.pdf");
+    pdftest::OnePagePdf(pdf, pdftest::ReadFace(kDejaVu), glyphs);
+    ExpectValidPdf(pdf);
+    EXPECT_EQ(Text(pdf), Utf8(U"a\uFB01b"));
+}
+
 // Where a reader ends the line follows from the widths in the font alone.
 TEST_F(EmbeddedFont, ReaderPlacesTheGlyphsByTheirWidths) {
     const std::string pdf = Path("placed.pdf");
