@@ -42,6 +42,18 @@ QColor ColorOf(const QTextCharFormat& format) {
     return foreground.style() == Qt::NoBrush ? QColor(Qt::black) : foreground.color();
 }
 
+// How far above the line's baseline the text layout draws a format's glyphs (its glyph runs do
+// not say), in percent of the height of each run's font: superscript, subscript and a raised or
+// lowered baseline.
+double RaiseOf(const QTextCharFormat& format) {
+    double raise = format.baselineOffset();
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        raise += format.superScriptBaseline();
+    else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        raise -= format.subScriptBaseline();
+    return raise;
+}
+
 }  // namespace
 
 void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
@@ -65,19 +77,26 @@ void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
     const QString text = block.text();
     for (size_t first = 0; first < parts.size();) {
         const QColor color = ColorOf(parts[first].format);
+        const double raise = RaiseOf(parts[first].format);
         size_t last = first + 1;
-        while (last < parts.size() && ColorOf(parts[last].format) == color) ++last;
+        while (last < parts.size() && ColorOf(parts[last].format) == color &&
+               RaiseOf(parts[last].format) == raise)
+            ++last;
         const int from = parts[first].from, to = parts[last - 1].to;
-        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from));
+        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from), raise);
         first = last;
     }
 }
 
 void PdfText::Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
-                   const QString& text) {
+                   const QString& text, double raise) {
     if (runs.isEmpty()) return;
     Color(color);
-    for (const QGlyphRun& run : runs) Run(run, offset, text);
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const double up = raise == 0 ? 0 : (font.ascent() + font.descent()) * raise / 100;
+        Run(run, offset - QPointF(0, up), text);
+    }
 }
 
 void PdfText::Run(const QGlyphRun& run, QPointF offset, const QString& text) {

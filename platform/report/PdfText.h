@@ -19,9 +19,10 @@ class PdfText {
 
     // Line `index` of the layout of `block`, the layout's origin at `origin`.
     void Line(const QTextBlock& block, int index, QPointF origin);
-    // `runs` moved by `offset`, in `color`; `text` holds the characters they show.
+    // `runs` moved by `offset`, in `color`, raised by `raise` percent of each run's font height;
+    // `text` holds the characters they show.
     void Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
-              const QString& text);
+              const QString& text, double raise = 0);
 
   private:
     void Run(const QGlyphRun& run, QPointF offset, const QString& text);

@@ -348,6 +348,58 @@ TEST_F(PdfTest, FormatsPrintAsThePainterDrawsThem) {
     }
 }
 
+// The rows that red pixels of `image` stand in, in runs of neighbouring rows: top and bottom.
+std::vector<std::pair<int, int>> RedRows(const QImage& image) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        bool red = false;
+        for (int x = 0; x < image.width() && !red; ++x) {
+            const QRgb p = image.pixel(x, y);
+            red = qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+        if (!red) continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+// Raised and lowered text (superscript, subscript, a raised or lowered baseline) stands in the
+// PDF where the painter draws it: each red piece over the same rows.
+TEST_F(PdfTest, RaisedAndLoweredTextPrintsWhereThePainterDrawsIt) {
+    cdsZB->Append();
+    cdsZB->FieldByName(db::kKeyField).SetAsString("posuny");
+    cdsZB->FieldByName(db::kDescriptionField)
+        .SetBytes(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
+            "\\blue0;}\\fs40 x{\\cf1\\super 2}\\par H{\\cf1\\sub 2}O\\par a{\\cf1\\up12 b}c\\par "
+            "d{\\cf1\\dn12 e}f\\par}");
+    cdsZB->Post();
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    const QString pdf = dir.filePath(QStringLiteral("posuny.pdf"));
+    report::WritePdf(layout.QuickRep1, plan, pdf);
+    constexpr int kDpi = 150;
+    const QImage printed = Rendered(pdf, kDpi, dir.filePath(QStringLiteral("posuny")));
+    ASSERT_FALSE(printed.isNull());
+    QImage painted(printed.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        report::PaintPage(layout.QuickRep1, plan, 0, painter, kDpi / 25.4);
+    }
+    const auto paintedRows = RedRows(painted), printedRows = RedRows(printed);
+    ASSERT_EQ(paintedRows.size(), 4u);
+    ASSERT_EQ(printedRows.size(), paintedRows.size());
+    for (size_t i = 0; i < paintedRows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(printedRows[i].first, paintedRows[i].first, 1.5);
+        EXPECT_NEAR(printedRows[i].second, paintedRows[i].second, 1.5);
+    }
+}
+
 TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {
     for (int i = 0; i < 7; ++i) Add(QStringLiteral("Klíč %1").arg(i), "popis", true);
     PicturesReportLayout layout(*cdsZB);
