@@ -75,9 +75,10 @@ class PdfPass final : public PageSink, public TextDrawer {
         work_.notify_one();
     }
 
-    // Waits until every page handed over is written; throws what a writer threw.
-    void Finish() {
-        Stop(false);
+    // Waits until every page handed over is written (none more when `stopped`: they are dropped);
+    // throws what a writer threw.
+    void Finish(bool stopped) {
+        Stop(stopped);
         std::lock_guard lock(mutex_);
         Rethrow();
     }
@@ -156,7 +157,8 @@ std::optional<PagePlan> LayOutAsPdf(Report& report, const QString& fileName, con
     {
         PdfPass pass(report, document);
         plan = LayOut(report, progress, kSpareCores, &pass);
-        pass.Finish();
+        if (!plan) return plan;  // stopped: the pages waiting are dropped with the pass
+        pass.Finish(false);
     }
     if (!plan || plan->pages.empty()) {
         file.cancelWriting();

@@ -13,8 +13,9 @@ namespace report {
 
 namespace {
 
-// Below this, in thousandths of the em, a glyph stands where the previous one's advance puts it.
-constexpr double kSameAdvance = 0.05;
+// Below this, in thousandths of the em (a two-hundredth of a point at 10 points), a glyph stands
+// where the reader's pen is; the pen is followed, so that what is left out does not add up.
+constexpr double kSameAdvance = 0.5;
 // Below this, in dots, two glyphs share a baseline.
 constexpr double kSameBaseline = 1e-3;
 
@@ -126,22 +127,25 @@ void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF of
         content_.Op("Tm").Raw("[<");
     };
     startAt(positions[0]);
-    double expectedX = positions[0].x(), baseline = positions[0].y();
+    // Where the reader's pen stands: each glyph moves it by its width, a number in the array by
+    // that many thousandths of the em.
+    double pen = positions[0].x(), baseline = positions[0].y();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const QPointF at = positions[i];
         if (std::abs(at.y() - baseline) > kSameBaseline) {
             content_.Op(">] TJ");
             startAt(at);
+            pen = at.x();
             baseline = at.y();
-        } else if (const double shift = (at.x() - expectedX) * 1000.0 / size;
-                   i > 0 && std::abs(shift) >= kSameAdvance) {
+        } else if (const double shift = (at.x() - pen) * 1000.0 / size;
+                   std::abs(shift) >= kSameAdvance) {
             content_.Raw(">");
             content_.Number(-shift);
             content_.Raw("<");
+            pen = at.x();
         }
-        const double width = fonts_.Width(font, glyphs[i]);
         content_.Hex16(static_cast<uint16_t>(glyphs[i]));
-        expectedX = at.x() + width * size / 1000.0;
+        pen += fonts_.Width(font, glyphs[i]) * size / 1000.0;
     }
     content_.Op(">] TJ").Op("ET");
 }
@@ -156,12 +160,14 @@ void PdfText::Outlines(const QGlyphRun& run, QPointF offset) {
         const QPainterPath path = raw.pathForGlyph(glyphs[i]).translated(positions[i] + offset);
         for (int e = 0; e < path.elementCount(); ++e) {
             const QPainterPath::Element element = path.elementAt(e);
+            // A curve comes with two more points; a path cut short ends before it.
+            if (element.isCurveTo() && e + 2 >= path.elementCount()) break;
             content_.Number(element.x).Number(element.y);
             if (element.isMoveTo()) {
                 content_.Op("m");
             } else if (element.isLineTo()) {
                 content_.Op("l");
-            } else if (element.isCurveTo() && e + 2 < path.elementCount()) {
+            } else {
                 for (int k = 1; k <= 2; ++k)
                     content_.Number(path.elementAt(e + k).x).Number(path.elementAt(e + k).y);
                 content_.Op("c");
