@@ -1,68 +1,56 @@
 #include "report/PdfFonts.h"
 
+#include <QPainterPath>
 #include <algorithm>
 
+#include "pdf/FaceMetrics.h"
 #include "pdf/ObjectFile.h"
+#include "pdf/SfntTable.h"
 
 namespace report {
 
 namespace {
 
-uint32_t Tag(const char* name) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(name[1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(name[2])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(name[3]));
-}
-
 // What a subset of the face needs: its outlines, metrics, hinting and names.
-constexpr const char* kTables[] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx",
-                                   "cvt ", "fpgm", "prep", "name", "post", "OS/2",
-                                   "cmap", "CFF ", "vhea", "vmtx", "gasp"};
+constexpr char kTables[][5] = {"head", "hhea", "maxp", "loca", "glyf", "hmtx",
+                               "cvt ", "fpgm", "prep", "name", "post", "OS/2",
+                               "cmap", "CFF ", "vhea", "vmtx", "gasp"};
 
+// The face itself, whatever weight and slant were asked of it: its names and its head table,
+// which holds the file's checksum and dates.
 QString KeyOf(const QRawFont& font) {
-    return font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.weight()) +
-           u'\n' + QString::number(static_cast<int>(font.style()));
+    return font.familyName() + u'\n' + font.styleName() + u'\n' +
+           QString::fromLatin1(font.fontTable("head").toHex());
 }
 
 pdf::FontFace TablesOf(const QRawFont& font) {
     pdf::FontFace face;
-    for (const char* tag : kTables) {
+    for (const auto& tag : kTables) {
         const QByteArray table = font.fontTable(tag);
-        if (!table.isEmpty()) face.tables.emplace(Tag(tag), table.toStdString());
+        if (!table.isEmpty()) face.tables.emplace(pdf::Tag(tag), table.toStdString());
     }
     face.fallbackName = (font.familyName() + u'-' + font.styleName()).toStdString();
     return face;
 }
 
-uint16_t Uint16At(const std::string& table, size_t at) {
-    if (at + 2 > table.size()) return 0;
-    return static_cast<uint16_t>(static_cast<unsigned char>(table[at]) << 8 |
-                                 static_cast<unsigned char>(table[at + 1]));
-}
-
-// The advance widths of the metrics table in thousandths of the em: the same for every size, as
-// the embedded font's widths must be.
-std::vector<float> WidthsOf(const pdf::FontFace& face) {
-    const auto table = [&](const char* tag) -> const std::string& {
-        static const std::string none;
-        const auto found = face.tables.find(Tag(tag));
-        return found == face.tables.end() ? none : found->second;
-    };
-    const std::string& head = table("head");
-    const std::string& metrics = table("hmtx");
-    const double unitsPerEm = Uint16At(head, 18);
-    const size_t longMetrics = Uint16At(table("hhea"), 34);
-    std::vector<float> widths;
-    if (unitsPerEm <= 0) return widths;
-    for (size_t glyph = 0; glyph < longMetrics && glyph * 4 + 2 <= metrics.size(); ++glyph)
-        widths.push_back(static_cast<float>(Uint16At(metrics, glyph * 4) * 1000.0 / unitsPerEm));
-    return widths;
-}
-
-bool HasOutlines(const pdf::FontFace& face) {
-    const auto has = [&](const char* tag) { return face.tables.contains(Tag(tag)); };
-    return (has("glyf") && has("loca")) || has("CFF ");
+// Whether the font's engine draws its glyphs emboldened (whether it does depends on the font
+// library's configuration): its outline of a letter is taller than the face's own, by about a
+// 24th of the em.
+bool Emboldens(const QRawFont& font) {
+    quint32 glyph = 0;
+    int count = 1;
+    const QChar letter(u'H');
+    if (!font.glyphIndexesForChars(&letter, 1, &glyph, &count) || glyph == 0 || glyph > 0xFFFF)
+        return false;
+    const pdf::FontFace face = {{{pdf::Tag("head"), font.fontTable("head").toStdString()},
+                                 {pdf::Tag("loca"), font.fontTable("loca").toStdString()},
+                                 {pdf::Tag("glyf"), font.fontTable("glyf").toStdString()}},
+                                {}};
+    const double own = pdf::OutlineHeight(face, static_cast<uint16_t>(glyph));
+    const double size = font.pixelSize();
+    if (own <= 0 || size <= 0) return false;
+    const double drawn = font.pathForGlyph(glyph).boundingRect().height() / size;
+    return drawn - own > 1.0 / 48;
 }
 
 // Six capital letters that tell the subsets of one file apart, the same whatever order the
@@ -79,36 +67,39 @@ std::string SubsetTag(const QString& key) {
 
 }  // namespace
 
+PdfFonts::FaceInfo PdfFonts::InfoOf(size_t index) const {
+    const Face& face = *faces_[index];
+    return {static_cast<int>(index), face.embeddable ? &face.metrics.widths : nullptr,
+            &face.metrics};
+}
+
 PdfFonts::FaceInfo PdfFonts::FaceOf(const QRawFont& font) {
     const QString key = KeyOf(font);
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < faces_.size(); ++i)
-        if (faces_[i]->key == key) return {static_cast<int>(i), faces_[i]->widths.get()};
+        if (faces_[i]->key == key) return InfoOf(i);
     auto face = std::make_unique<Face>();
     face->key = key;
     face->tables = TablesOf(font);
-    face->embeddable = HasOutlines(face->tables);
-    std::vector<float> widths = WidthsOf(face->tables);
-    if (widths.empty()) face->embeddable = false;
-    if (face->embeddable)
-        face->widths = std::make_unique<const std::vector<float>>(std::move(widths));
-    else
-        face->tables = {};
+    face->metrics = pdf::ReadFaceMetrics(face->tables);
+    // Tried now, while a face that cannot be embedded can still be drawn as outlines.
+    face->embeddable = !face->metrics.widths.empty() && pdf::CanEmbed(face->tables);
+    if (!face->embeddable) face->tables = {};
     faces_.push_back(std::move(face));
-    return {static_cast<int>(faces_.size() - 1), faces_.back()->widths.get()};
+    return InfoOf(faces_.size() - 1);
 }
 
 void PdfFonts::Take(const FontUse& use) {
     std::lock_guard lock(mutex_);
     for (const auto& [index, glyphs] : use.faces_) {
         Face& face = *faces_.at(static_cast<size_t>(index));
-        if (!face.widths) continue;
+        if (!face.embeddable) continue;
         for (size_t glyph = 0; glyph < glyphs.size(); ++glyph) {
             const FontUse::Glyph& used = glyphs[glyph];
             if (!used.drawn) continue;
             pdf::GlyphUse& entry = face.glyphs[static_cast<uint16_t>(glyph)];
             entry.glyph = static_cast<uint16_t>(glyph);
-            entry.width = WidthOf(*face.widths, glyph);
+            entry.width = WidthOf(face.metrics.widths, glyph);
             if (used.text != 0 && entry.text.empty()) entry.text = std::u32string(1, used.text);
         }
     }
@@ -131,11 +122,15 @@ void PdfFonts::Write(pdf::ObjectFile& file, int dictionary) {
 }
 
 const FontUse::Font& FontUse::Of(const QRawFont& font) {
-    // A page uses a few fonts, mostly one after another: the last one met comes first.
+    // A page uses a few fonts: each is looked up once.
     for (Font& known : met_)
         if (known.raw == font) return known;
     const PdfFonts::FaceInfo face = fonts_.FaceOf(font);
-    met_.push_back({font, face.index, face.widths != nullptr, face.widths, &faces_[face.index]});
+    Font added{font, face.index, face.widths != nullptr, face.widths, &faces_[face.index]};
+    // As the text layout does where the face lacks the weight or slant asked of it.
+    added.emboldened = font.weight() >= QFont::Bold && !face.metrics->bold && Emboldens(font);
+    added.slanted = font.style() != QFont::StyleNormal && !face.metrics->italic;
+    met_.push_back(added);
     return met_.back();
 }
 

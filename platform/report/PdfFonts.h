@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pdf/EmbeddedFont.h"
+#include "pdf/FaceMetrics.h"
 
 namespace pdf {
 class ObjectFile;
@@ -36,6 +37,7 @@ class PdfFonts {
         // The advances of its glyphs in thousandths of the em, from its metrics table; null when
         // the face cannot be embedded (its glyphs are drawn as outlines). Never changes.
         const std::vector<float>* widths = nullptr;
+        const pdf::FaceMetrics* metrics = nullptr;  // never changes
     };
     // The face of `font`. Thread-safe.
     FaceInfo FaceOf(const QRawFont& font);
@@ -46,11 +48,13 @@ class PdfFonts {
     void Write(pdf::ObjectFile& file, int dictionary);
 
   private:
+    FaceInfo InfoOf(size_t index) const;
+
     struct Face {
         QString key;
         bool embeddable = false;
         pdf::FontFace tables;
-        std::unique_ptr<const std::vector<float>> widths;
+        pdf::FaceMetrics metrics;
         std::map<uint16_t, pdf::GlyphUse> glyphs;
     };
 
@@ -72,6 +76,10 @@ class FontUse {
         bool embedded = false;
         const std::vector<float>* widths = nullptr;  // of the face, by glyph
         std::vector<Glyph>* glyphs = nullptr;        // of the face, by glyph
+        // Drawn bolder or slanted, as the text layout does where the face lacks the weight or
+        // slant asked of it.
+        bool emboldened = false;
+        bool slanted = false;
     };
 
     explicit FontUse(PdfFonts& fonts) : fonts_(fonts) {}

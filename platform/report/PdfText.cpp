@@ -16,6 +16,8 @@ namespace {
 // Below this, in thousandths of the em (a two-hundredth of a point at 10 points), a glyph stands
 // where the reader's pen is; the pen is followed, so that what is left out does not add up.
 constexpr double kSameAdvance = 0.5;
+// How much wider an emboldened glyph's outline is: a 24th of the em, as FreeType makes it.
+constexpr double kEmboldenedPerEm = 24;
 // Below this, in dots, two glyphs share a baseline.
 constexpr double kSameBaseline = 1e-3;
 
@@ -122,8 +124,16 @@ void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF of
     const double size = font.raw.pixelSize();
     if (size <= 0) return;
     content_.Op("BT").Token("/F" + std::to_string(font.face)).Number(size).Op("Tf");
+    if (font.emboldened) {
+        // Outlines widened by a 24th of the em, as the font library emboldens them: filled and
+        // stroked with a line that wide.
+        content_.Rgb(color_.red(), color_.green(), color_.blue()).Op("RG");
+        content_.Number(size / kEmboldenedPerEm).Op("w").Op("2 Tr");
+    }
     const auto startAt = [&](QPointF at) {
-        content_.Token("1 0 0 -1").Number(at.x() + offset.x()).Number(at.y() + offset.y());
+        // A slanted glyph leans by a fifth of its height, as FreeType slants it.
+        content_.Token(font.slanted ? "1 0 0.21 -1" : "1 0 0 -1");
+        content_.Number(at.x() + offset.x()).Number(at.y() + offset.y());
         content_.Op("Tm").Raw("[<");
     };
     startAt(positions[0]);
@@ -147,7 +157,9 @@ void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF of
         content_.Hex16(static_cast<uint16_t>(glyphs[i]));
         pen += fonts_.Width(font, glyphs[i]) * size / 1000.0;
     }
-    content_.Op(">] TJ").Op("ET");
+    content_.Op(">] TJ");
+    if (font.emboldened) content_.Op("0 Tr");
+    content_.Op("ET");
 }
 
 // A face that cannot be embedded is drawn as the outlines of its glyphs.
@@ -197,8 +209,8 @@ void PdfText::Decorations(const QGlyphRun& run, QPointF offset) {
 }
 
 void PdfText::Color(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    content_.Rgb(rgb.red(), rgb.green(), rgb.blue()).Op("rg");
+    color_ = color.toRgb();
+    content_.Rgb(color_.red(), color_.green(), color_.blue()).Op("rg");
 }
 
 }  // namespace report

@@ -33,6 +33,7 @@ class PdfText {
 
     pdf::Content& content_;
     FontUse& fonts_;
+    QColor color_ = Qt::black;  // the fill colour set last
 };
 
 }  // namespace report

@@ -400,6 +400,88 @@ TEST_F(PdfTest, RaisedAndLoweredTextPrintsWhereThePainterDrawsIt) {
     }
 }
 
+// The ink of each paragraph of a description: its dark pixels, and how far the ink of its upper
+// half stands to the right of that of its lower half (a slanted text leans right).
+struct Ink {
+    int pixels = 0;
+    double lean = 0;
+};
+
+std::vector<Ink> InkOfParagraphs(const QImage& image, int left, int top, int right) {
+    std::vector<std::pair<int, int>> bands;  // rows with ink, in runs
+    const auto dark = [&](int x, int y) {
+        const QRgb p = image.pixel(x, y);
+        return std::min({qRed(p), qGreen(p), qBlue(p)}) < 128;
+    };
+    for (int y = top; y < image.height(); ++y) {
+        bool any = false;
+        for (int x = left; x < right && !any; ++x) any = dark(x, y);
+        if (!any) continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
+    }
+    std::vector<Ink> inks;
+    for (const auto& [from, to] : bands) {
+        Ink ink;
+        double upper = 0, lower = 0;
+        int upperCount = 0, lowerCount = 0;
+        const int middle = (from + to) / 2;
+        for (int y = from; y <= to; ++y)
+            for (int x = left; x < right; ++x) {
+                if (!dark(x, y)) continue;
+                ++ink.pixels;
+                (y < middle ? upper : lower) += x;
+                ++(y < middle ? upperCount : lowerCount);
+            }
+        ink.lean = upperCount && lowerCount ? upper / upperCount - lower / lowerCount : 0;
+        inks.push_back(ink);
+    }
+    return inks;
+}
+
+// Bold and italic asked of a face that has neither print as the painter draws them: slanted, and
+// as bold as the font library makes it (here, as it is configured, not at all).
+TEST_F(PdfTest, BoldAndItalicThatTheFaceLacksPrintAsThePainterDrawsThem) {
+    cdsZB->Append();
+    cdsZB->FieldByName(db::kKeyField).SetAsString("styly");
+    cdsZB->FieldByName(db::kDescriptionField)
+        .SetBytes(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 DejaVu Math TeX "
+            "Gyre;}}\\fs48\\f1 pismo nad pismem\\par {\\b pismo nad pismem}\\par {\\i pismo "
+            "nad pismem}\\par}");
+    cdsZB->Post();
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    const QString pdf = dir.filePath(QStringLiteral("styly.pdf"));
+    report::WritePdf(layout.QuickRep1, plan, pdf);
+    ASSERT_EQ(RunTool(QStringLiteral("pdffonts"), {pdf}).count(QStringLiteral("DejaVuMath")), 1)
+        << "one face, whatever is asked of it";
+    constexpr int kDpi = 150;
+    const QImage printed = Rendered(pdf, kDpi, dir.filePath(QStringLiteral("styly")));
+    ASSERT_FALSE(printed.isNull());
+    QImage painted(printed.size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
+        report::PaintPage(layout.QuickRep1, plan, 0, painter, kDpi / 25.4);
+    }
+    // The description's paragraphs, below the key and number, left of nothing else.
+    const int top = static_cast<int>(30 * kDpi / 25.4), left = static_cast<int>(15 * kDpi / 25.4);
+    const auto paintedInk = InkOfParagraphs(painted, left, top, painted.width());
+    const auto printedInk = InkOfParagraphs(printed, left, top, printed.width());
+    ASSERT_GE(paintedInk.size(), 3u);
+    ASSERT_EQ(printedInk.size(), paintedInk.size());
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(printedInk[i].pixels, paintedInk[i].pixels, paintedInk[i].pixels / 10);
+        EXPECT_NEAR(printedInk[i].lean, paintedInk[i].lean, 1.0);
+    }
+    // Proof that the painter slanted the italic.
+    EXPECT_GT(paintedInk[2].lean, paintedInk[0].lean + 2);
+}
+
 TEST_F(PdfTest, PicturesReportHasFooterOnEveryPageButTheLast) {
     for (int i = 0; i < 7; ++i) Add(QStringLiteral("Klíč %1").arg(i), "popis", true);
     PicturesReportLayout layout(*cdsZB);
