@@ -95,7 +95,7 @@ std::map<uint16_t, char32_t> CharactersOf(const FontFace& face,
     if (glyphs.empty()) return characters;
     const Face source = FaceOfTables(face);
     const std::unique_ptr<hb_font_t, void (*)(hb_font_t*)> font(hb_font_create(source.get()),
-                                                                   hb_font_destroy);
+                                                                hb_font_destroy);
     const std::unique_ptr<hb_set_t, void (*)(hb_set_t*)> codes(hb_set_create(), hb_set_destroy);
     hb_face_collect_unicodes(source.get(), codes.get());
     for (hb_codepoint_t code = HB_SET_VALUE_INVALID; hb_set_next(codes.get(), &code);) {

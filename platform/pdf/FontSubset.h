@@ -19,6 +19,7 @@ std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs
 // For each of `glyphs` that a character of the face's character map leads to, the lowest such
 // character: the text of a glyph that shaping made (a ligature, a letter's form in a joined
 // script), as the face itself names it.
-std::map<uint16_t, char32_t> CharactersOf(const FontFace& face, const std::vector<uint16_t>& glyphs);
+std::map<uint16_t, char32_t> CharactersOf(const FontFace& face,
+                                          const std::vector<uint16_t>& glyphs);
 
 }  // namespace pdf

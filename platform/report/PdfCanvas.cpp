@@ -1,6 +1,7 @@
 #include "report/PdfCanvas.h"
 
 #include <QTextLayout>
+#include <algorithm>
 
 #include "pdf/ObjectFile.h"
 #include "report/PdfText.h"

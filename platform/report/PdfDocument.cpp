@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QFileDevice>
 #include <QIODevice>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 #include "report/PdfCanvas.h"
 
@@ -17,13 +19,18 @@ constexpr double kPointsPerInch = 72.0;
 
 pdf::ObjectFile::Sink WriteTo(QIODevice& device) {
     return [&device](std::string_view bytes) {
+        errno = 0;
         if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
             static_cast<qint64>(bytes.size()))
             return;
+        const int error = errno;
         const auto* file = qobject_cast<const QFileDevice*>(&device);
+        // A buffered file reports its error only later: the system's word for it comes first.
+        const std::string why = error != 0 ? std::generic_category().message(error)
+                                           : device.errorString().toStdString();
         throw std::runtime_error("Cannot write file " +
                                  (file ? file->fileName().toStdString() : std::string("PDF")) +
-                                 ": " + device.errorString().toStdString());
+                                 ": " + why);
     };
 }
 
@@ -89,7 +96,8 @@ void PdfDocument::AddPage(int index, std::string content, const std::vector<int>
 
 void PdfDocument::Finish() {
     std::lock_guard lock(mutex_);
-    fonts_.Write(file_, fontDictionary_);
+    // The header says 1.4; an OpenType font program needs 1.6, which the catalogue can say.
+    const bool openType = fonts_.Write(file_, fontDictionary_);
     std::string kids;
     for (const int page : pages_) {
         if (page == 0) throw std::logic_error("A page of the PDF was not painted");
@@ -97,7 +105,8 @@ void PdfDocument::Finish() {
     }
     file_.Write(tree_, "<< /Type /Pages /Kids [" + kids + "] /Count " +
                            std::to_string(pages_.size()) + " >>");
-    file_.Write(catalog_, "<< /Type /Catalog /Pages " + Ref(tree_) + " >>");
+    file_.Write(catalog_, "<< /Type /Catalog" + std::string(openType ? " /Version /1.6" : "") +
+                              " /Pages " + Ref(tree_) + " >>");
     const int info = file_.Reserve();
     file_.Write(info, "<< /Title " + TextString(title_) + " /Creator " +
                           TextString(QStringLiteral("Zemboria")) + " /Producer " +

@@ -80,11 +80,11 @@ PdfFonts::FaceInfo PdfFonts::FaceOf(const QRawFont& font) {
         if (faces_[i]->key == key) return InfoOf(i);
     auto face = std::make_unique<Face>();
     face->key = key;
-    face->tables = TablesOf(font);
-    face->metrics = pdf::ReadFaceMetrics(face->tables);
+    face->sfnt = TablesOf(font);
+    face->metrics = pdf::ReadFaceMetrics(face->sfnt);
     // Tried now, while a face that cannot be embedded can still be drawn as outlines.
-    face->embeddable = !face->metrics.widths.empty() && pdf::CanEmbed(face->tables);
-    if (!face->embeddable) face->tables = {};
+    face->embeddable = !face->metrics.widths.empty() && pdf::CanEmbed(face->sfnt);
+    if (!face->embeddable) face->sfnt = {};
     faces_.push_back(std::move(face));
     return InfoOf(faces_.size() - 1);
 }
@@ -105,9 +105,10 @@ void PdfFonts::Take(const FontUse& use) {
     }
 }
 
-void PdfFonts::Write(pdf::ObjectFile& file, int dictionary) {
+bool PdfFonts::Write(pdf::ObjectFile& file, int dictionary) {
     std::lock_guard lock(mutex_);
     std::string names = "<<";
+    bool openType = false;
     for (size_t i = 0; i < faces_.size(); ++i) {
         Face& face = *faces_[i];
         if (!face.embeddable || face.glyphs.empty()) continue;
@@ -115,10 +116,12 @@ void PdfFonts::Write(pdf::ObjectFile& file, int dictionary) {
         glyphs.reserve(face.glyphs.size());
         for (auto& [glyph, use] : face.glyphs) glyphs.push_back(std::move(use));
         const int number = file.Reserve();
-        pdf::WriteFont(file, number, face.tables, glyphs, SubsetTag(face.key));
+        pdf::WriteFont(file, number, face.sfnt, glyphs, SubsetTag(face.key));
         names += " /F" + std::to_string(i) + ' ' + std::to_string(number) + " 0 R";
+        openType = openType || !face.sfnt.tables.contains(pdf::Tag("glyf"));
     }
     file.Write(dictionary, names + " >>");
+    return openType;
 }
 
 const FontUse::Font& FontUse::Of(const QRawFont& font) {

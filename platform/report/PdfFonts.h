@@ -44,8 +44,9 @@ class PdfFonts {
     // Takes the glyphs a thread drew. Thread-safe.
     void Take(const FontUse& use);
     // Writes every embeddable face into `file`, and the font resource dictionary, naming face i
-    // /F<i>, as object `dictionary`.
-    void Write(pdf::ObjectFile& file, int dictionary);
+    // /F<i>, as object `dictionary`. Returns whether a face went in as OpenType (CFF outlines),
+    // which the file's version must allow.
+    bool Write(pdf::ObjectFile& file, int dictionary);
 
   private:
     FaceInfo InfoOf(size_t index) const;
@@ -53,7 +54,7 @@ class PdfFonts {
     struct Face {
         QString key;
         bool embeddable = false;
-        pdf::FontFace tables;
+        pdf::FontFace sfnt;  // its tables
         pdf::FaceMetrics metrics;
         std::map<uint16_t, pdf::GlyphUse> glyphs;
     };
