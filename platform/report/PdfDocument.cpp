@@ -59,12 +59,21 @@ std::string Ref(int number) {
     return std::to_string(number) + " 0 R";
 }
 
+QSaveFile& Opened(QSaveFile& file) {
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("Cannot create file " + file.fileName().toStdString() + ": " +
+                                 file.errorString().toStdString());
+    return file;
+}
+
 }  // namespace
 
-PdfDocument::PdfDocument(QIODevice& device, const Report& report, const QString& title, int pages)
+PdfDocument::PdfDocument(const QString& fileName, const Report& report, const QString& title,
+                         int pages)
     : report_(report),
       title_(title),
-      file_(WriteTo(device)),
+      target_(fileName),
+      file_(WriteTo(Opened(target_))),
       catalog_(file_.Reserve()),
       tree_(file_.Reserve()),
       fontDictionary_(file_.Reserve()),
@@ -113,6 +122,9 @@ void PdfDocument::Finish() {
                           TextString(QStringLiteral("Zemboria")) + " /CreationDate " +
                           DateString(QDateTime::currentDateTime()) + " >>");
     file_.Finish(catalog_, info);
+    if (!target_.commit())
+        throw std::runtime_error("Cannot write file " + target_.fileName().toStdString() + ": " +
+                                 target_.errorString().toStdString());
 }
 
 PdfPages::PdfPages(PdfDocument& document, const PaintValues* values)

@@ -3,6 +3,7 @@
 // order; each goes into the file as soon as it is painted.
 #pragma once
 
+#include <QSaveFile>
 #include <QString>
 #include <memory>
 #include <mutex>
@@ -15,19 +16,19 @@
 #include "report/Report.h"
 #include "report/TextCache.h"
 
-class QIODevice;
-
 namespace report {
 
 class PdfDocument {
   public:
-    // Starts a document on `device`, named `title`, expecting about `pages` pages. Write errors
-    // throw std::runtime_error with the file's name.
-    PdfDocument(QIODevice& device, const Report& report, const QString& title, int pages);
+    // Starts a document that is to replace `fileName` once it is finished, named `title`,
+    // expecting about `pages` pages; left unfinished, it leaves no file and an existing one as it
+    // was. Errors throw std::runtime_error with the file's name.
+    PdfDocument(const QString& fileName, const Report& report, const QString& title, int pages);
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
 
-    // Writes the fonts, the page tree and the cross-reference table, once every page is added.
+    // Writes the fonts, the page tree and the cross-reference table, once every page is added,
+    // and puts the file in place.
     void Finish();
 
     // The document's fonts, for texts drawn ahead of their pages.
@@ -39,6 +40,7 @@ class PdfDocument {
 
     const Report& report_;
     QString title_;
+    QSaveFile target_;
     pdf::ObjectFile file_;
     PdfFonts fonts_;
     const int catalog_, tree_, fontDictionary_;

@@ -1,6 +1,5 @@
 #include "report/PdfOutput.h"
 
-#include <QSaveFile>
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -59,27 +58,15 @@ bool WriteInParts(const Report& report, const PagePlan& plan, PdfDocument& docum
 
 bool WritePdf(const Report& report, const PagePlan& plan, const QString& fileName,
               const QString& name, const PageProgress& progress, const PdfWriting& writing) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Cannot create file " + fileName.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    const QString title = name.isEmpty() ? plan.title : name;
     const int total = static_cast<int>(plan.pages.size());
     const std::vector<int> starts = PartStarts(total, writing.leastPagesPerPart);
     const unsigned workers = Workers(writing.threads, starts.size());
-    PdfDocument document(file, report, title, total);
+    PdfDocument document(fileName, report, name.isEmpty() ? plan.title : name, total);
     const bool written = workers == 0
                              ? WriteHere(plan, document, progress)
                              : WriteInParts(report, plan, document, progress, starts, workers);
-    if (!written) {
-        file.cancelWriting();
-        return false;
-    }
-    document.Finish();
-    if (!file.commit())
-        throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    return true;
+    if (written) document.Finish();
+    return written;
 }
 
 }  // namespace report

@@ -1,6 +1,5 @@
 #include "report/PdfPass.h"
 
-#include <QSaveFile>
 #include <QThread>
 #include <condition_variable>
 #include <deque>
@@ -148,26 +147,16 @@ class PdfPass final : public PageSink, public TextDrawer {
 
 std::optional<PagePlan> LayOutAsPdf(Report& report, const QString& fileName, const QString& name,
                                     const Progress& progress) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Cannot create file " + fileName.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    PdfDocument document(file, report, name.isEmpty() ? report.title : name, 0);
+    PdfDocument document(fileName, report, name.isEmpty() ? report.title : name, 0);
     std::optional<PagePlan> plan;
     {
         PdfPass pass(report, document);
         plan = LayOut(report, progress, kSpareCores, &pass);
-        if (!plan) return plan;  // stopped: the pages waiting are dropped with the pass
+        // Stopped, the pages waiting are dropped with the pass, and the document with its file.
+        if (!plan) return plan;
         pass.Finish(false);
     }
-    if (!plan || plan->pages.empty()) {
-        file.cancelWriting();
-        return plan;
-    }
-    document.Finish();
-    if (!file.commit())
-        throw std::runtime_error("Cannot write file " + fileName.toStdString() + ": " +
-                                 file.errorString().toStdString());
+    if (!plan->pages.empty()) document.Finish();
     return plan;
 }
 

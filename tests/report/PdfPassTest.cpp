@@ -1,8 +1,5 @@
 // Reports laid out and written as PDFs in one pass, as cdstool writes them: the same PDF as a plan
 // and its pages written afterwards, and a stop, an empty report or a failed write leaves nothing.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,15 +17,7 @@ namespace {
 
 class PdfPassTest : public ReportTest {
   protected:
-    PdfPassTest() {
-        // A description over several pages, pictures, and records enough for a dozen pages.
-        QStringList longText;
-        for (int i = 0; i < 160; ++i) longText << QStringLiteral("řádek %1 dlouhého popisu").arg(i);
-        Add(QStringLiteral("Alfa"), longText.join(u'\n'), true);
-        for (int i = 0; i < 40; ++i)
-            Add(QStringLiteral("Klíč %1").arg(i, 2, 10, QLatin1Char('0')),
-                QStringLiteral("Popis číslo %1,\nna dva řádky").arg(i), i % 4 == 0);
-    }
+    PdfPassTest() { AddDozenPages(); }
 
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -83,23 +72,9 @@ TEST_F(PdfPassTest, AStoppedPassLeavesTheFileItWasToReplaceAsItWas) {
 TEST_F(PdfPassTest, AFailedWriteNamesTheFileAndLeavesNothing) {
     EntriesReportLayout layout(*cdsZB);
     const QString file = dir.filePath(QStringLiteral("sestava.pdf"));
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
-    rlimit limit{}, saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    limit = saved;
-    limit.rlim_cur = 2048;  // well below the pages
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    std::string message;
-    try {
-        report::LayOutAsPdf(layout.QuickRep1, file);
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    // Well below the pages the writers write.
+    const std::string message =
+        FailureBeyondFileSize(2048, [&] { report::LayOutAsPdf(layout.QuickRep1, file); });
     EXPECT_NE(message.find("Cannot write file " + file.toStdString()), std::string::npos)
         << message;
     EXPECT_EQ(Files(), QStringList());

@@ -93,6 +93,14 @@ std::optional<Word> DateWord(const std::vector<Word>& words) {
 
 class PdfTest : public ReportTest {
   protected:
+    // The first page of the entries report of one entry, `key` with the description `rtf`, as
+    // the painter draws it and as its PDF renders, both at `dpi`.
+    struct Pages {
+        QString pdf;
+        QImage painted, printed;
+    };
+    Pages PaintedAndPrinted(const std::string& key, const std::string& rtf, int dpi);
+
     QString Write(report::Report& report, const QString& name = QStringLiteral("report.pdf")) {
         const QString file = dir.filePath(name);
         report::WritePdf(report, report::LayOut(report).value(), file);
@@ -279,6 +287,26 @@ QImage Rendered(const QString& pdf, int dpi, const QString& stem) {
     return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
+PdfTest::Pages PdfTest::PaintedAndPrinted(const std::string& key, const std::string& rtf, int dpi) {
+    cdsZB->Append();
+    cdsZB->FieldByName(db::kKeyField).SetAsString(key);
+    cdsZB->FieldByName(db::kDescriptionField).SetBytes(rtf);
+    cdsZB->Post();
+    EntriesReportLayout layout(*cdsZB);
+    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
+    Pages pages;
+    pages.pdf = dir.filePath(QString::fromStdString(key) + QStringLiteral(".pdf"));
+    report::WritePdf(layout.QuickRep1, plan, pages.pdf);
+    pages.printed = Rendered(pages.pdf, dpi, dir.filePath(QString::fromStdString(key)));
+    pages.painted = QImage(pages.printed.size(), QImage::Format_RGB32);
+    pages.painted.fill(Qt::white);
+    {
+        QPainter painter(&pages.painted);
+        report::PaintPage(layout.QuickRep1, plan, 0, painter, dpi / 25.4);
+    }
+    return pages;
+}
+
 // The rows of `image` that hold a horizontal line: a run of at least `least` dark pixels.
 std::vector<int> LineRows(const QImage& image, int least) {
     std::vector<int> rows;
@@ -305,28 +333,17 @@ int CountPixels(const QImage& image, const std::function<bool(QRgb)>& which) {
 // A description's formats come out of the PDF as the painter draws them on screen: the lines under
 // and through the text at the same heights, its colour and its highlight over the same areas.
 TEST_F(PdfTest, FormatsPrintAsThePainterDrawsThem) {
-    cdsZB->Append();
-    cdsZB->FieldByName(db::kKeyField).SetAsString("formaty");
-    cdsZB->FieldByName(db::kDescriptionField)
-        .SetBytes(
-            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
-            "\\blue0;\\red255\\green255\\blue0;}\\fs40 obycejny text\\par {\\ul podtrzeny text}"
-            "\\par {\\strike preskrtnuty text}\\par {\\cf1 cerveny text}\\par {\\highlight2 "
-            "zvyrazneny text}\\par}");
-    cdsZB->Post();
-    EntriesReportLayout layout(*cdsZB);
-    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
-    const QString pdf = dir.filePath(QStringLiteral("formaty.pdf"));
-    report::WritePdf(layout.QuickRep1, plan, pdf);
     constexpr int kDpi = 100;
-    const QImage printed = Rendered(pdf, kDpi, dir.filePath(QStringLiteral("formaty")));
-    ASSERT_FALSE(printed.isNull());
-    QImage painted(printed.size(), QImage::Format_RGB32);
-    painted.fill(Qt::white);
-    {
-        QPainter painter(&painted);
-        report::PaintPage(layout.QuickRep1, plan, 0, painter, kDpi / 25.4);
-    }
+    const Pages pages = PaintedAndPrinted(
+        "formaty",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
+        "\\blue0;\\red255\\green255\\blue0;}\\fs40 obycejny text\\par {\\ul podtrzeny text}"
+        "\\par {\\strike preskrtnuty text}\\par {\\cf1 cerveny text}\\par {\\highlight2 "
+        "zvyrazneny text}\\par}",
+        kDpi);
+    ASSERT_FALSE(pages.printed.isNull());
+    const QImage& painted = pages.painted;
+    const QImage& printed = pages.printed;
     // Longer than any run of ink in a word: only the underline, the strike-out and the report's
     // own rules.
     constexpr int kLine = 60;
@@ -369,27 +386,16 @@ std::vector<std::pair<int, int>> RedRows(const QImage& image) {
 // Raised and lowered text (superscript, subscript, a raised or lowered baseline) stands in the
 // PDF where the painter draws it: each red piece over the same rows.
 TEST_F(PdfTest, RaisedAndLoweredTextPrintsWhereThePainterDrawsIt) {
-    cdsZB->Append();
-    cdsZB->FieldByName(db::kKeyField).SetAsString("posuny");
-    cdsZB->FieldByName(db::kDescriptionField)
-        .SetBytes(
-            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
-            "\\blue0;}\\fs40 x{\\cf1\\super 2}\\par H{\\cf1\\sub 2}O\\par a{\\cf1\\up12 b}c\\par "
-            "d{\\cf1\\dn12 e}f\\par}");
-    cdsZB->Post();
-    EntriesReportLayout layout(*cdsZB);
-    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
-    const QString pdf = dir.filePath(QStringLiteral("posuny.pdf"));
-    report::WritePdf(layout.QuickRep1, plan, pdf);
     constexpr int kDpi = 150;
-    const QImage printed = Rendered(pdf, kDpi, dir.filePath(QStringLiteral("posuny")));
-    ASSERT_FALSE(printed.isNull());
-    QImage painted(printed.size(), QImage::Format_RGB32);
-    painted.fill(Qt::white);
-    {
-        QPainter painter(&painted);
-        report::PaintPage(layout.QuickRep1, plan, 0, painter, kDpi / 25.4);
-    }
+    const Pages pages = PaintedAndPrinted(
+        "posuny",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
+        "\\blue0;}\\fs40 x{\\cf1\\super 2}\\par H{\\cf1\\sub 2}O\\par a{\\cf1\\up12 b}c\\par "
+        "d{\\cf1\\dn12 e}f\\par}",
+        kDpi);
+    ASSERT_FALSE(pages.printed.isNull());
+    const QImage& painted = pages.painted;
+    const QImage& printed = pages.printed;
     const auto paintedRows = RedRows(painted), printedRows = RedRows(printed);
     ASSERT_EQ(paintedRows.size(), 4u);
     ASSERT_EQ(printedRows.size(), paintedRows.size());
@@ -444,29 +450,19 @@ std::vector<Ink> InkOfParagraphs(const QImage& image, int left, int top, int rig
 // Bold and italic asked of a face that has neither print as the painter draws them: slanted, and
 // as bold as the font library makes it (here, as it is configured, not at all).
 TEST_F(PdfTest, BoldAndItalicThatTheFaceLacksPrintAsThePainterDrawsThem) {
-    cdsZB->Append();
-    cdsZB->FieldByName(db::kKeyField).SetAsString("styly");
-    cdsZB->FieldByName(db::kDescriptionField)
-        .SetBytes(
-            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 DejaVu Math TeX "
-            "Gyre;}}\\fs48\\f1 pismo nad pismem\\par {\\b pismo nad pismem}\\par {\\i pismo "
-            "nad pismem}\\par}");
-    cdsZB->Post();
-    EntriesReportLayout layout(*cdsZB);
-    const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
-    const QString pdf = dir.filePath(QStringLiteral("styly.pdf"));
-    report::WritePdf(layout.QuickRep1, plan, pdf);
-    ASSERT_EQ(RunTool(QStringLiteral("pdffonts"), {pdf}).count(QStringLiteral("DejaVuMath")), 1)
-        << "one face, whatever is asked of it";
     constexpr int kDpi = 150;
-    const QImage printed = Rendered(pdf, kDpi, dir.filePath(QStringLiteral("styly")));
-    ASSERT_FALSE(printed.isNull());
-    QImage painted(printed.size(), QImage::Format_RGB32);
-    painted.fill(Qt::white);
-    {
-        QPainter painter(&painted);
-        report::PaintPage(layout.QuickRep1, plan, 0, painter, kDpi / 25.4);
-    }
+    const Pages pages = PaintedAndPrinted(
+        "styly",
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 DejaVu Math TeX "
+        "Gyre;}}\\fs48\\f1 pismo nad pismem\\par {\\b pismo nad pismem}\\par {\\i pismo "
+        "nad pismem}\\par}",
+        kDpi);
+    ASSERT_FALSE(pages.printed.isNull());
+    const QImage& painted = pages.painted;
+    const QImage& printed = pages.printed;
+    ASSERT_EQ(RunTool(QStringLiteral("pdffonts"), {pages.pdf}).count(QStringLiteral("DejaVuMath")),
+              1)
+        << "one face, whatever is asked of it";
     // The description's paragraphs, below the key and number, left of nothing else.
     const int top = static_cast<int>(30 * kDpi / 25.4), left = static_cast<int>(15 * kDpi / 25.4);
     const auto paintedInk = InkOfParagraphs(painted, left, top, painted.width());

@@ -1,8 +1,5 @@
 // PDFs whose pages are painted on several threads at once: read back with poppler's tools, they
 // hold what one writer gives, and a stop or a failure leaves nothing behind.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,13 +25,7 @@ namespace {
 class PdfThreadsTest : public ReportTest {
   protected:
     PdfThreadsTest() {
-        // A description over several pages, pictures, and records enough for a dozen pages.
-        QStringList longText;
-        for (int i = 0; i < 160; ++i) longText << QStringLiteral("řádek %1 dlouhého popisu").arg(i);
-        Add(QStringLiteral("Alfa"), longText.join(u'\n'), true);
-        for (int i = 0; i < 40; ++i)
-            Add(QStringLiteral("Klíč %1").arg(i, 2, 10, QLatin1Char('0')),
-                QStringLiteral("Popis číslo %1,\nna dva řádky").arg(i), i % 4 == 0);
+        AddDozenPages();
         qputenv("TMPDIR", temporary.path().toUtf8());
     }
     ~PdfThreadsTest() override { qunsetenv("TMPDIR"); }
@@ -162,23 +153,10 @@ TEST_F(PdfThreadsTest, AFailedWriteOnAWorkerNamesTheFileAndLeavesNothing) {
     EntriesReportLayout layout(*cdsZB);
     const report::PagePlan plan = report::LayOut(layout.QuickRep1).value();
     const QString file = dir.filePath(QStringLiteral("sestava.pdf"));
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
-    rlimit limit{}, saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    limit = saved;
-    limit.rlim_cur = 2048;  // well below the pages the workers write
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    std::string message;
-    try {
+    // Well below the pages the writers write.
+    const std::string message = FailureBeyondFileSize(2048, [&] {
         report::WritePdf(layout.QuickRep1, plan, file, {}, {}, {3, 2});
-    } catch (const std::runtime_error& e) {
-        message = e.what();
-    }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &old, nullptr);
+    });
     EXPECT_NE(message.find("Cannot write file " + file.toStdString()), std::string::npos)
         << message;
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());

@@ -1,5 +1,8 @@
 #include "ReportFixture.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
@@ -97,4 +100,34 @@ QString RunTool(const QString& program, const QStringList& arguments) {
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void ReportTest::AddDozenPages() {
+    QStringList longText;
+    for (int i = 0; i < 160; ++i) longText << QStringLiteral("řádek %1 dlouhého popisu").arg(i);
+    Add(QStringLiteral("Alfa"), longText.join(u'\n'), true);
+    for (int i = 0; i < 40; ++i)
+        Add(QStringLiteral("Klíč %1").arg(i, 2, 10, QLatin1Char('0')),
+            QStringLiteral("Popis číslo %1,\nna dva řádky").arg(i), i % 4 == 0);
+}
+
+std::string FailureBeyondFileSize(size_t bytes, const std::function<void()>& write) {
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    rlimit limit{}, saved{};
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit = saved;
+    limit.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::string message;
+    try {
+        write();
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+    return message;
 }

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,9 @@ class ReportTest : public ::testing::Test {
     // Appends and posts a record; `key` and `text` are UTF-8.
     void Add(const QString& key, const QString& text = {}, bool withPicture = false);
     QString CurrentKey() const;
+    // A description over several pages, pictures, and records enough for a dozen pages of the
+    // entries and pictures reports.
+    void AddDozenPages();
 
     // The names of the bands on a page, in order, with the record's number after a detail or
     // child band ("DetailBand1#1"; "#-" for no record).
@@ -34,5 +38,9 @@ class ReportTest : public ::testing::Test {
 std::string Rtf(const QStringList& paragraphs);
 // The standard output of `program` run with `arguments` (a poppler tool), or a test failure.
 QString RunTool(const QString& program, const QStringList& arguments);
+// The message of the std::runtime_error that `write` throws while the process may write no file
+// beyond `bytes` bytes (the limit and the signal it raises are restored afterwards); empty when
+// it throws none.
+std::string FailureBeyondFileSize(size_t bytes, const std::function<void()>& write);
 // A picture value: header and bitmap file of a `width` x `height` image.
 std::string PictureValue(int width, int height);
