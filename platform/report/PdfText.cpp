@@ -13,13 +13,11 @@ namespace report {
 
 namespace {
 
-// Below this, in thousandths of the em (a two-hundredth of a point at 10 points), a glyph stands
-// where the reader's pen is; the pen is followed, so that what is left out does not add up.
-constexpr double kSameAdvance = 0.5;
+// Below this, in dots (six thousandths of a point), a glyph stands where the reader's pen is, and
+// two glyphs on one baseline; the pen is followed, so that what is left out does not add up.
+constexpr double kSamePlace = 0.05;
 // How much wider an emboldened glyph's outline is: a 24th of the em, as FreeType makes it.
 constexpr double kEmboldenedPerEm = 24;
-// Below this, in dots, two glyphs share a baseline.
-constexpr double kSameBaseline = 1e-3;
 
 // The part of a fragment of a block that lies on one line, in positions of the block's text.
 struct Part {
@@ -137,25 +135,29 @@ void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF of
         content_.Op("Tm").Raw("[<");
     };
     startAt(positions[0]);
-    // Where the reader's pen stands: each glyph moves it by its width, a number in the array by
-    // that many thousandths of the em.
+    // Where the reader's pen stands: each glyph moves it by its width as the font's widths give
+    // it, a number in the array by that many thousandths of the em as written.
     double pen = positions[0].x(), baseline = positions[0].y();
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const QPointF at = positions[i];
-        if (std::abs(at.y() - baseline) > kSameBaseline) {
+        if (std::abs(at.y() - baseline) > kSamePlace) {
             content_.Op(">] TJ");
             startAt(at);
             pen = at.x();
             baseline = at.y();
-        } else if (const double shift = (at.x() - pen) * 1000.0 / size;
-                   std::abs(shift) >= kSameAdvance) {
-            content_.Raw(">");
-            content_.Number(-shift);
-            content_.Raw("<");
-            pen = at.x();
+        } else if (std::abs(at.x() - pen) > kSamePlace) {
+            // As the content writes it: in hundredths.
+            const double number = std::round((pen - at.x()) * 1000.0 / size * 100.0) / 100.0;
+            if (number != 0) {
+                content_.Raw(">");
+                content_.Number(number);
+                content_.Raw("<");
+                pen -= number * size / 1000.0;
+            }
         }
         content_.Hex16(static_cast<uint16_t>(glyphs[i]));
-        pen += fonts_.Width(font, glyphs[i]) * size / 1000.0;
+        // The font's widths are written in thousandths of their thousandths of the em.
+        pen += std::round(fonts_.Width(font, glyphs[i]) * 1000.0) / 1000.0 * size / 1000.0;
     }
     content_.Op(">] TJ");
     if (font.emboldened) content_.Op("0 Tr");
