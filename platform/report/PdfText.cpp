@@ -1,8 +1,10 @@
 #include "report/PdfText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextCharFormat>
+#include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
 #include <algorithm>
@@ -55,6 +57,13 @@ double RaiseOf(const QTextCharFormat& format) {
     return raise;
 }
 
+// The font a format's text is laid out in, at the device the document is laid out on.
+QFont FontOf(const QTextCharFormat& format, const QTextBlock& block) {
+    const QTextDocument* document = block.document();
+    return QFont(format.font().resolve(document->defaultFont()),
+                 document->documentLayout()->paintDevice());
+}
+
 }  // namespace
 
 void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
@@ -84,20 +93,25 @@ void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
                RaiseOf(parts[last].format) == raise)
             ++last;
         const int from = parts[first].from, to = parts[last - 1].to;
-        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from), raise);
+        const TextRaise raised{raise, raise == 0 ? QFont() : FontOf(parts[first].format, block)};
+        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from), raised);
         first = last;
     }
 }
 
 void PdfText::Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
-                   const QString& text, double raise) {
+                   const QString& text, const TextRaise& raise) {
     if (runs.isEmpty()) return;
     Color(color);
-    for (const QGlyphRun& run : runs) {
-        const QRawFont font = run.rawFont();
-        const double up = raise == 0 ? 0 : (font.ascent() + font.descent()) * raise / 100;
-        Run(run, offset - QPointF(0, up), text);
+    // The layout raises each glyph by the height of the format's own font at the size it draws
+    // (superscript and subscript smaller), a fallback font's glyphs too.
+    QPointF up;
+    if (raise.percent != 0) {
+        QRawFont own = QRawFont::fromFont(raise.font);
+        own.setPixelSize(runs.first().rawFont().pixelSize());
+        up.setY((own.ascent() + own.descent()) * raise.percent / 100);
     }
+    for (const QGlyphRun& run : runs) Run(run, offset - up, text);
 }
 
 void PdfText::Run(const QGlyphRun& run, QPointF offset, const QString& text) {
@@ -124,7 +138,8 @@ void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF of
     content_.Op("BT").Token("/F" + std::to_string(font.face)).Number(size).Op("Tf");
     if (font.emboldened) {
         // Outlines widened by a 24th of the em, as the font library emboldens them: filled and
-        // stroked with a line that wide.
+        // stroked with a line that wide, in a state of their own.
+        content_.Op("q");
         content_.Rgb(color_.red(), color_.green(), color_.blue()).Op("RG");
         content_.Number(size / kEmboldenedPerEm).Op("w").Op("2 Tr");
     }
@@ -159,9 +174,8 @@ void PdfText::Glyphs(const QGlyphRun& run, const FontUse::Font& font, QPointF of
         // The font's widths are written in thousandths of their thousandths of the em.
         pen += std::round(fonts_.Width(font, glyphs[i]) * 1000.0) / 1000.0 * size / 1000.0;
     }
-    content_.Op(">] TJ");
-    if (font.emboldened) content_.Op("0 Tr");
-    content_.Op("ET");
+    content_.Op(">] TJ").Op("ET");
+    if (font.emboldened) content_.Op("Q");
 }
 
 // A face that cannot be embedded is drawn as the outlines of its glyphs.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
@@ -13,16 +14,22 @@
 
 namespace report {
 
+// How far above the baseline a format draws its glyphs: `percent` of the height of its `font`.
+struct TextRaise {
+    double percent = 0;
+    QFont font;
+};
+
 class PdfText {
   public:
     PdfText(pdf::Content& content, FontUse& fonts) : content_(content), fonts_(fonts) {}
 
     // Line `index` of the layout of `block`, the layout's origin at `origin`.
     void Line(const QTextBlock& block, int index, QPointF origin);
-    // `runs` moved by `offset`, in `color`, raised by `raise` percent of each run's font height;
-    // `text` holds the characters they show.
+    // `runs` moved by `offset`, in `color`, raised as `raise` says; `text` holds the characters
+    // they show.
     void Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
-              const QString& text, double raise = 0);
+              const QString& text, const TextRaise& raise = {});
 
   private:
     void Run(const QGlyphRun& run, QPointF offset, const QString& text);

@@ -384,21 +384,28 @@ std::vector<std::pair<int, int>> RedRows(const QImage& image) {
 }
 
 // Raised and lowered text (superscript, subscript, a raised or lowered baseline) stands in the
-// PDF where the painter draws it: each red piece over the same rows.
+// PDF where the painter draws it, in a fallback font too: each red piece over the same rows.
 TEST_F(PdfTest, RaisedAndLoweredTextPrintsWhereThePainterDrawsIt) {
-    constexpr int kDpi = 150;
+    constexpr int kDpi = 300;
     const Pages pages = PaintedAndPrinted(
         "posuny",
         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red255\\green0"
         "\\blue0;}\\fs40 x{\\cf1\\super 2}\\par H{\\cf1\\sub 2}O\\par a{\\cf1\\up12 b}c\\par "
-        "d{\\cf1\\dn12 e}f\\par}",
+        "d{\\cf1\\dn12 e}f\\par y{\\cf1\\super \\u9822?}\\par}",
         kDpi);
     ASSERT_FALSE(pages.printed.isNull());
     const QImage& painted = pages.painted;
     const QImage& printed = pages.printed;
     const auto paintedRows = RedRows(painted), printedRows = RedRows(printed);
-    ASSERT_EQ(paintedRows.size(), 4u);
-    ASSERT_EQ(printedRows.size(), paintedRows.size());
+    ASSERT_EQ(paintedRows.size(), 5u);  // the last in a fallback font (a chess knight)
+    const auto rows = [](const std::vector<std::pair<int, int>>& runs) {
+        std::string text;
+        for (const auto& [top, bottom] : runs)
+            text += std::to_string(top) + "-" + std::to_string(bottom) + " ";
+        return text;
+    };
+    ASSERT_EQ(printedRows.size(), paintedRows.size())
+        << "painted " << rows(paintedRows) << ", printed " << rows(printedRows);
     for (size_t i = 0; i < paintedRows.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(printedRows[i].first, paintedRows[i].first, 1.5);
