@@ -1,5 +1,8 @@
 #include "pdf/EmbeddedFont.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
 #include <stdexcept>
 
 #include "pdf/FontInfo.h"
@@ -31,6 +34,23 @@ void CheckTag(std::string_view tag) {
     if (!capitals) throw std::invalid_argument("A font subset's tag must be six capital letters");
 }
 
+// A ligature's or a joined letter's presentation form as the letters it stands for ("ﬁ" as "fi"),
+// which is what a search or a copy of the text wants; any other character as it is.
+std::u32string LettersOf(char32_t character) {
+    const bool presentationForm = (character >= 0xFB00 && character <= 0xFDFF) ||
+                                  (character >= 0xFE70 && character <= 0xFEFF);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* compatibility = icu::Normalizer2::getNFKCInstance(status);
+    if (!presentationForm || U_FAILURE(status)) return std::u32string(1, character);
+    const icu::UnicodeString letters =
+        compatibility->normalize(icu::UnicodeString(static_cast<UChar32>(character)), status);
+    if (U_FAILURE(status) || letters.isEmpty()) return std::u32string(1, character);
+    std::u32string text;
+    for (int32_t at = 0; at < letters.length(); at = letters.moveIndex32(at, 1))
+        text += static_cast<char32_t>(letters.char32At(at));
+    return text;
+}
+
 // The glyphs whose text the caller did not know get the character the face maps to them.
 void NameUnknownTexts(const FontFace& face, std::vector<GlyphUse>& glyphs) {
     std::vector<uint16_t> unknown;
@@ -40,7 +60,7 @@ void NameUnknownTexts(const FontFace& face, std::vector<GlyphUse>& glyphs) {
     for (GlyphUse& glyph : glyphs)
         if (const auto found = characters.find(glyph.glyph);
             glyph.text.empty() && found != characters.end())
-            glyph.text = std::u32string(1, found->second);
+            glyph.text = LettersOf(found->second);
 }
 
 FontObjects MakeObjects(const FontFace& face, const std::vector<GlyphUse>& glyphs,

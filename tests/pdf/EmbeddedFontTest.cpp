@@ -92,7 +92,8 @@ TEST_F(EmbeddedFont, TrueTypeSubsetGivesItsCzechTextBack) {
 }
 
 // A glyph whose text the caller does not know (one that shaping made) reads back as the
-// character the face's own map leads to it from: here the ligature "ﬁ" of DejaVu Sans.
+// character the face's own map leads to it from, a ligature as its letters: here the "ﬁ" of
+// DejaVu Sans as "fi".
 TEST_F(EmbeddedFont, GlyphsOfUnknownTextReadBackAsTheFaceMapsThem) {
     constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::vector<pdf::GlyphUse> glyphs = pdftest::Glyphs(kDejaVu, U"a\uFB01b");
@@ -100,7 +101,7 @@ TEST_F(EmbeddedFont, GlyphsOfUnknownTextReadBackAsTheFaceMapsThem) {
     const std::string pdf = Path("ligature.pdf");
     pdftest::OnePagePdf(pdf, pdftest::ReadFace(kDejaVu), glyphs);
     ExpectValidPdf(pdf);
-    EXPECT_EQ(Text(pdf), Utf8(U"a\uFB01b"));
+    EXPECT_EQ(Text(pdf), "afib");
 }
 
 // Where a reader ends the line follows from the widths in the font alone.
