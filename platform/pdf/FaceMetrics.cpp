@@ -1,6 +1,7 @@
 #include "pdf/FaceMetrics.h"
 
 #include <stdexcept>
+#include <tuple>
 
 #include "pdf/FontInfo.h"
 #include "pdf/FontSubset.h"
@@ -40,20 +41,8 @@ FaceMetrics ReadFaceMetrics(const FontFace& face) {
     metrics.bold = (selection & 0x20) != 0 || (macStyle & 0x01) != 0;
     metrics.italic = (selection & 0x201) != 0 || (macStyle & 0x02) != 0;
     metrics.fixedPitch = TableOf(face, Tag("post")).U32(12) != 0;
+    std::tie(metrics.letter, metrics.letterHeight) = OutlineOf(face, U'H');
     return metrics;
-}
-
-double OutlineHeight(const FontFace& face, uint16_t glyph) {
-    const SfntTable head = TableOf(face, Tag("head"));
-    const SfntTable locations = TableOf(face, Tag("loca"));
-    const SfntTable outlines = TableOf(face, Tag("glyf"));
-    const double unitsPerEm = head.U16(18);
-    const bool longOffsets = head.S16(50) != 0;
-    const size_t at = longOffsets ? locations.U32(glyph * 4u) : locations.U16(glyph * 2u) * 2u;
-    const size_t next =
-        longOffsets ? locations.U32(glyph * 4u + 4) : locations.U16(glyph * 2u + 2) * 2u;
-    if (unitsPerEm <= 0 || next <= at || !outlines.Has(at, 10)) return 0;
-    return (outlines.S16(at + 8) - outlines.S16(at + 4)) / unitsPerEm;
 }
 
 bool CanEmbed(const FontFace& face) {

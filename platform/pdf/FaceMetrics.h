@@ -15,14 +15,13 @@ struct FaceMetrics {
     bool bold = false;
     bool italic = false;
     bool fixedPitch = false;
+    // The glyph of a capital H (0: none) and the height of its outline in ems.
+    uint16_t letter = 0;
+    double letterHeight = 0;
 };
 
 // Reads the face's metrics; a face without usable horizontal metrics has no widths.
 FaceMetrics ReadFaceMetrics(const FontFace& face);
-
-// The height of the outline of `glyph` as the face draws it, in ems, from its TrueType outline
-// table; 0 when the face has none or the glyph has no outline.
-double OutlineHeight(const FontFace& face, uint16_t glyph);
 
 // Whether `face` can be embedded: it has outlines and HarfBuzz can subset it.
 bool CanEmbed(const FontFace& face);

@@ -88,6 +88,19 @@ std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs
     return std::string(data, length);
 }
 
+std::pair<uint16_t, double> OutlineOf(const FontFace& face, char32_t character) {
+    const Face source = FaceOfTables(face);
+    const std::unique_ptr<hb_font_t, void (*)(hb_font_t*)> font(hb_font_create(source.get()),
+                                                                hb_font_destroy);
+    const double unitsPerEm = hb_face_get_upem(source.get());
+    hb_codepoint_t glyph = 0;
+    hb_glyph_extents_t extents{};
+    if (unitsPerEm <= 0 || !hb_font_get_nominal_glyph(font.get(), character, &glyph) ||
+        glyph > UINT16_MAX || !hb_font_get_glyph_extents(font.get(), glyph, &extents))
+        return {0, 0};
+    return {static_cast<uint16_t>(glyph), -extents.height / unitsPerEm};
+}
+
 std::map<uint16_t, char32_t> CharactersOf(const FontFace& face,
                                           const std::vector<uint16_t>& glyphs) {
     std::map<uint16_t, char32_t> characters;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/EmbeddedFont.h"
@@ -21,5 +22,9 @@ std::string SubsetFont(const FontFace& face, const std::vector<uint16_t>& glyphs
 // script), as the face itself names it.
 std::map<uint16_t, char32_t> CharactersOf(const FontFace& face,
                                           const std::vector<uint16_t>& glyphs);
+
+// The face's glyph for `character` and the height of its outline in ems (0 when it has none), as
+// the face draws it; glyph 0 when the face has no glyph for it.
+std::pair<uint16_t, double> OutlineOf(const FontFace& face, char32_t character);
 
 }  // namespace pdf

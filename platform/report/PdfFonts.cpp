@@ -34,23 +34,13 @@ pdf::FontFace TablesOf(const QRawFont& font) {
 }
 
 // Whether the font's engine draws its glyphs emboldened (whether it does depends on the font
-// library's configuration): its outline of a letter is taller than the face's own, by about a
-// 24th of the em.
-bool Emboldens(const QRawFont& font) {
-    quint32 glyph = 0;
-    int count = 1;
-    const QChar letter(u'H');
-    if (!font.glyphIndexesForChars(&letter, 1, &glyph, &count) || glyph == 0 || glyph > 0xFFFF)
-        return false;
-    const pdf::FontFace face = {{{pdf::Tag("head"), font.fontTable("head").toStdString()},
-                                 {pdf::Tag("loca"), font.fontTable("loca").toStdString()},
-                                 {pdf::Tag("glyf"), font.fontTable("glyf").toStdString()}},
-                                {}};
-    const double own = pdf::OutlineHeight(face, static_cast<uint16_t>(glyph));
+// library, its configuration and the size): its outline of a letter is taller than the face's
+// own, by about a 24th of the em.
+bool Emboldens(const QRawFont& font, const pdf::FaceMetrics& face) {
     const double size = font.pixelSize();
-    if (own <= 0 || size <= 0) return false;
-    const double drawn = font.pathForGlyph(glyph).boundingRect().height() / size;
-    return drawn - own > 1.0 / 48;
+    if (face.letter == 0 || face.letterHeight <= 0 || size <= 0) return false;
+    const double drawn = font.pathForGlyph(face.letter).boundingRect().height() / size;
+    return drawn - face.letterHeight > 1.0 / 48;
 }
 
 // Six capital letters that tell the subsets of one file apart, the same whatever order the
@@ -82,8 +72,10 @@ PdfFonts::FaceInfo PdfFonts::FaceOf(const QRawFont& font) {
     face->key = key;
     face->sfnt = TablesOf(font);
     face->metrics = pdf::ReadFaceMetrics(face->sfnt);
-    // Tried now, while a face that cannot be embedded can still be drawn as outlines.
-    face->embeddable = !face->metrics.widths.empty() && pdf::CanEmbed(face->sfnt);
+    // Tried now, while a face that cannot be embedded can still be drawn as outlines. One
+    // instance of a variable face would carry the outlines of another.
+    face->embeddable = !face->metrics.widths.empty() && font.fontTable("fvar").isEmpty() &&
+                       pdf::CanEmbed(face->sfnt);
     if (!face->embeddable) face->sfnt = {};
     faces_.push_back(std::move(face));
     return InfoOf(faces_.size() - 1);
@@ -131,7 +123,8 @@ const FontUse::Font& FontUse::Of(const QRawFont& font) {
     const PdfFonts::FaceInfo face = fonts_.FaceOf(font);
     Font added{font, face.index, face.widths != nullptr, face.widths, &faces_[face.index]};
     // As the text layout does where the face lacks the weight or slant asked of it.
-    added.emboldened = font.weight() >= QFont::Bold && !face.metrics->bold && Emboldens(font);
+    added.emboldened =
+        font.weight() >= QFont::Bold && !face.metrics->bold && Emboldens(font, *face.metrics);
     added.slanted = font.style() != QFont::StyleNormal && !face.metrics->italic;
     met_.push_back(added);
     return met_.back();
