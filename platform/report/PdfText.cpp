@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace report {
@@ -93,8 +94,11 @@ void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
                RaiseOf(parts[last].format) == raise)
             ++last;
         const int from = parts[first].from, to = parts[last - 1].to;
-        const TextRaise raised{raise, raise == 0 ? QFont() : FontOf(parts[first].format, block)};
-        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from), raised);
+        // A font is made only where it is needed: making one takes a lock of the application's.
+        std::optional<QFont> font;
+        if (raise != 0) font = FontOf(parts[first].format, block);
+        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from),
+             {raise, font ? &*font : nullptr});
         first = last;
     }
 }
@@ -106,8 +110,8 @@ void PdfText::Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& c
     // The layout raises each glyph by the height of the format's own font at the size it draws
     // (superscript and subscript smaller), a fallback font's glyphs too.
     QPointF up;
-    if (raise.percent != 0) {
-        QRawFont own = QRawFont::fromFont(raise.font);
+    if (raise.percent != 0 && raise.font) {
+        QRawFont own = QRawFont::fromFont(*raise.font);
         own.setPixelSize(runs.first().rawFont().pixelSize());
         up.setY((own.ascent() + own.descent()) * raise.percent / 100);
     }

@@ -17,7 +17,7 @@ namespace report {
 // How far above the baseline a format draws its glyphs: `percent` of the height of its `font`.
 struct TextRaise {
     double percent = 0;
-    QFont font;
+    const QFont* font = nullptr;
 };
 
 class PdfText {
