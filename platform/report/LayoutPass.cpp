@@ -163,8 +163,7 @@ class Planner {
         placed.topMm = y_;
         placed.heightMm = height;
         placed.placedAt = clock_.Now();
-        if (sink_ && placed.band != nullptr && std::get<2>(drawing_) &&
-            placed.record == std::get<0>(drawing_))
+        if (std::get<2>(drawing_) && placed.record == std::get<0>(drawing_))
             drawings_.push_back(drawing_);
         plan_.pages.back().bands.push_back(placed);
         y_ += height;

@@ -1,8 +1,6 @@
 #include "report/PdfDocument.h"
 
 #include <QDateTime>
-#include <QFileDevice>
-#include <QIODevice>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
@@ -17,20 +15,17 @@ constexpr int kPdfDpi = 600;
 constexpr double kMmPerInch = 25.4;
 constexpr double kPointsPerInch = 72.0;
 
-pdf::ObjectFile::Sink WriteTo(QIODevice& device) {
-    return [&device](std::string_view bytes) {
+pdf::ObjectFile::Sink WriteTo(QSaveFile& file) {
+    return [&file](std::string_view bytes) {
         errno = 0;
-        if (device.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+        if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
             static_cast<qint64>(bytes.size()))
             return;
         const int error = errno;
-        const auto* file = qobject_cast<const QFileDevice*>(&device);
         // A buffered file reports its error only later: the system's word for it comes first.
-        const std::string why = error != 0 ? std::generic_category().message(error)
-                                           : device.errorString().toStdString();
-        throw std::runtime_error("Cannot write file " +
-                                 (file ? file->fileName().toStdString() : std::string("PDF")) +
-                                 ": " + why);
+        const std::string why =
+            error != 0 ? std::generic_category().message(error) : file.errorString().toStdString();
+        throw std::runtime_error("Cannot write file " + file.fileName().toStdString() + ": " + why);
     };
 }
 

@@ -59,8 +59,7 @@ std::string SubsetTag(const QString& key) {
 
 PdfFonts::FaceInfo PdfFonts::InfoOf(size_t index) const {
     const Face& face = *faces_[index];
-    return {static_cast<int>(index), face.embeddable ? &face.metrics.widths : nullptr,
-            &face.metrics};
+    return {static_cast<int>(index), face.embeddable, &face.metrics};
 }
 
 PdfFonts::FaceInfo PdfFonts::FaceOf(const QRawFont& font) {
@@ -121,7 +120,7 @@ const FontUse::Font& FontUse::Of(const QRawFont& font) {
     for (Font& known : met_)
         if (known.raw == font) return known;
     const PdfFonts::FaceInfo face = fonts_.FaceOf(font);
-    Font added{font, face.index, face.widths != nullptr, face.widths, &faces_[face.index]};
+    Font added{font, face.index, face.embeddable, face.metrics, &faces_[face.index]};
     // As the text layout does where the face lacks the weight or slant asked of it.
     added.emboldened =
         font.weight() >= QFont::Bold && !face.metrics->bold && Emboldens(font, *face.metrics);
@@ -134,7 +133,7 @@ double FontUse::Width(const Font& font, uint32_t glyph) {
     std::vector<Glyph>& glyphs = *font.glyphs;
     if (glyph >= glyphs.size()) glyphs.resize(std::max<size_t>(glyph + 1, 256));
     glyphs[glyph].drawn = true;
-    return WidthOf(*font.widths, glyph);
+    return WidthOf(font.metrics->widths, glyph);
 }
 
 void FontUse::NoteText(const Font& font, const QString& text, const QList<quint32>& drawn) {

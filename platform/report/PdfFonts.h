@@ -34,9 +34,7 @@ class PdfFonts {
   public:
     struct FaceInfo {
         int index = 0;
-        // The advances of its glyphs in thousandths of the em, from its metrics table; null when
-        // the face cannot be embedded (its glyphs are drawn as outlines). Never changes.
-        const std::vector<float>* widths = nullptr;
+        bool embeddable = false;                    // else its glyphs are drawn as outlines
         const pdf::FaceMetrics* metrics = nullptr;  // never changes
     };
     // The face of `font`. Thread-safe.
@@ -75,8 +73,8 @@ class FontUse {
         QRawFont raw;
         int face = 0;
         bool embedded = false;
-        const std::vector<float>* widths = nullptr;  // of the face, by glyph
-        std::vector<Glyph>* glyphs = nullptr;        // of the face, by glyph
+        const pdf::FaceMetrics* metrics = nullptr;  // of the face
+        std::vector<Glyph>* glyphs = nullptr;       // of the face, by glyph
         // Drawn bolder or slanted, as the text layout does where the face lacks the weight or
         // slant asked of it.
         bool emboldened = false;

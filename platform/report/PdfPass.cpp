@@ -47,7 +47,8 @@ struct PageJob {
 
 class PdfPass final : public PageSink, public TextDrawer {
   public:
-    PdfPass(Report& report, PdfDocument& document) : report_(report), document_(document) {
+    PdfPass(Report& report, PdfDocument& document)
+        : report_(report), document_(document), pictureDpi_(PictureDpi()) {
         for (unsigned i = 0; i < kPageWriters; ++i) {
             writers_.emplace_back(QThread::create([this] { Write(); }));
             writers_.back()->start();
@@ -74,10 +75,9 @@ class PdfPass final : public PageSink, public TextDrawer {
         work_.notify_one();
     }
 
-    // Waits until every page handed over is written (none more when `stopped`: they are dropped);
-    // throws what a writer threw.
-    void Finish(bool stopped) {
-        Stop(stopped);
+    // Waits until every page handed over is written; throws what a writer threw.
+    void Finish() {
+        Stop(false);
         std::lock_guard lock(mutex_);
         Rethrow();
     }
@@ -123,7 +123,7 @@ class PdfPass final : public PageSink, public TextDrawer {
         const PaintValues values{[&](int64_t record, const Element& element) {
                                      return job.values->Value(record, element);
                                  },
-                                 PictureDpi(),
+                                 pictureDpi_,
                                  [&](int64_t record, const Element& element) -> const TextDrawing* {
                                      for (const auto& [at, drawn, drawing] : job.drawings)
                                          if (at == record && drawn == &element)
@@ -135,6 +135,7 @@ class PdfPass final : public PageSink, public TextDrawer {
 
     Report& report_;
     PdfDocument& document_;
+    const double pictureDpi_;  // the screen's, read on the calling thread
     std::mutex mutex_;
     std::condition_variable work_, room_;
     std::deque<PageJob> waiting_;
@@ -154,7 +155,7 @@ std::optional<PagePlan> LayOutAsPdf(Report& report, const QString& fileName, con
         plan = LayOut(report, progress, kSpareCores, &pass);
         // Stopped, the pages waiting are dropped with the pass, and the document with its file.
         if (!plan) return plan;
-        pass.Finish(false);
+        pass.Finish();
     }
     if (!plan->pages.empty()) document.Finish();
     return plan;

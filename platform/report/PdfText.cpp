@@ -9,7 +9,6 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace report {
@@ -47,8 +46,8 @@ QColor ColorOf(const QTextCharFormat& format) {
 }
 
 // How far above the line's baseline the text layout draws a format's glyphs (its glyph runs do
-// not say), in percent of the height of each run's font: superscript, subscript and a raised or
-// lowered baseline.
+// not say), in percent of the height of its font: superscript, subscript and a raised or lowered
+// baseline.
 double RaiseOf(const QTextCharFormat& format) {
     double raise = format.baselineOffset();
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
@@ -58,11 +57,16 @@ double RaiseOf(const QTextCharFormat& format) {
     return raise;
 }
 
-// The font a format's text is laid out in, at the device the document is laid out on.
-QFont FontOf(const QTextCharFormat& format, const QTextBlock& block) {
+// The height of a format's own font at the size its `runs` are drawn (superscript and subscript
+// smaller): the layout raises all of them by a share of it, a fallback font's glyphs too. Only
+// raised text asks, as making a font takes a lock of the application's.
+double HeightOf(const QTextCharFormat& format, const QTextBlock& block,
+                const QList<QGlyphRun>& runs) {
     const QTextDocument* document = block.document();
-    return QFont(format.font().resolve(document->defaultFont()),
-                 document->documentLayout()->paintDevice());
+    QRawFont own = QRawFont::fromFont(QFont(format.font().resolve(document->defaultFont()),
+                                            document->documentLayout()->paintDevice()));
+    own.setPixelSize(runs.first().rawFont().pixelSize());
+    return own.ascent() + own.descent();
 }
 
 }  // namespace
@@ -94,28 +98,21 @@ void PdfText::Line(const QTextBlock& block, int index, QPointF origin) {
                RaiseOf(parts[last].format) == raise)
             ++last;
         const int from = parts[first].from, to = parts[last - 1].to;
-        // A font is made only where it is needed: making one takes a lock of the application's.
-        std::optional<QFont> font;
-        if (raise != 0) font = FontOf(parts[first].format, block);
-        Runs(line.glyphRuns(from, to - from), at, color, text.mid(from, to - from),
-             {raise, font ? &*font : nullptr});
+        const QList<QGlyphRun> runs = line.glyphRuns(from, to - from);
+        const QPointF up =
+            raise == 0 || runs.isEmpty()
+                ? QPointF()
+                : QPointF(0, HeightOf(parts[first].format, block, runs) * raise / 100);
+        Runs(runs, at - up, color, text.mid(from, to - from));
         first = last;
     }
 }
 
 void PdfText::Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
-                   const QString& text, const TextRaise& raise) {
+                   const QString& text) {
     if (runs.isEmpty()) return;
     Color(color);
-    // The layout raises each glyph by the height of the format's own font at the size it draws
-    // (superscript and subscript smaller), a fallback font's glyphs too.
-    QPointF up;
-    if (raise.percent != 0 && raise.font) {
-        QRawFont own = QRawFont::fromFont(*raise.font);
-        own.setPixelSize(runs.first().rawFont().pixelSize());
-        up.setY((own.ascent() + own.descent()) * raise.percent / 100);
-    }
-    for (const QGlyphRun& run : runs) Run(run, offset - up, text);
+    for (const QGlyphRun& run : runs) Run(run, offset, text);
 }
 
 void PdfText::Run(const QGlyphRun& run, QPointF offset, const QString& text) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QColor>
-#include <QFont>
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
@@ -14,22 +13,15 @@
 
 namespace report {
 
-// How far above the baseline a format draws its glyphs: `percent` of the height of its `font`.
-struct TextRaise {
-    double percent = 0;
-    const QFont* font = nullptr;
-};
-
 class PdfText {
   public:
     PdfText(pdf::Content& content, FontUse& fonts) : content_(content), fonts_(fonts) {}
 
     // Line `index` of the layout of `block`, the layout's origin at `origin`.
     void Line(const QTextBlock& block, int index, QPointF origin);
-    // `runs` moved by `offset`, in `color`, raised as `raise` says; `text` holds the characters
-    // they show.
+    // `runs` moved by `offset`, in `color`; `text` holds the characters they show.
     void Runs(const QList<QGlyphRun>& runs, QPointF offset, const QColor& color,
-              const QString& text, const TextRaise& raise = {});
+              const QString& text);
 
   private:
     void Run(const QGlyphRun& run, QPointF offset, const QString& text);
